@@ -1,0 +1,115 @@
+#include "platform/Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+
+namespace platform {
+namespace {
+
+QString baseName(const QString &path)
+{
+    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('/')),
+                                   path.lastIndexOf(QLatin1Char('\\')));
+    return cut < 0 ? path : path.mid(cut + 1);
+}
+
+bool matches(const QString &path, const QString &name)
+{
+    if (path.isEmpty())
+        return false;
+    return path.compare(name, Qt::CaseInsensitive) == 0
+        || baseName(path).compare(name, Qt::CaseInsensitive) == 0;
+}
+
+QString wineProgram()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("wine"));
+}
+
+// Puts wine in front of a Windows program; empty when it cannot run here.
+QStringList nativeCommand(QStringList words)
+{
+    if (words.isEmpty())
+        return {};
+    if (!isWindowsProgram(words.first()))
+        return words;
+    const QString wine = wineProgram();
+    if (wine.isEmpty())
+        return {};
+    if (words.first().endsWith(QLatin1String(".bat"), Qt::CaseInsensitive))
+        words = QStringList{QStringLiteral("cmd"), QStringLiteral("/c")} + words;
+    words.prepend(wine);
+    return words;
+}
+
+} // namespace
+
+bool isWindowsProgram(const QString &path)
+{
+    static const char *const suffixes[] = {".exe", ".bat", ".cmd", ".msi", ".com"};
+    for (const char *suffix : suffixes) {
+        if (path.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool isProcessRunning(const QString &name)
+{
+    if (name.isEmpty())
+        return false;
+    const QDir proc(QStringLiteral("/proc"));
+    const QStringList pids = proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &pid : pids) {
+        bool numeric = false;
+        pid.toInt(&numeric);
+        if (!numeric)
+            continue;
+        const QString dir = QStringLiteral("/proc/") + pid;
+        const QString exe = QFileInfo(dir + QStringLiteral("/exe")).symLinkTarget();
+        if (matches(exe, name))
+            return true;
+        QFile cmdline(dir + QStringLiteral("/cmdline"));
+        if (!cmdline.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> args = cmdline.readAll().split('\0');
+        // argv[0], and for an interpreter (sh script.sh, wine prog.exe) the script too.
+        for (int i = 0; i < std::min<qsizetype>(args.size(), 2); ++i) {
+            if (matches(QString::fromLocal8Bit(args.at(i)), name))
+                return true;
+        }
+    }
+    return false;
+}
+
+void runHiddenAndWait(const QString &commandLine)
+{
+    QStringList words = nativeCommand(QProcess::splitCommand(commandLine));
+    if (words.isEmpty())
+        return;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    const QString program = words.takeFirst();
+    process.start(program, words);
+    if (!process.waitForStarted())
+        return;
+    process.waitForFinished(-1);
+}
+
+bool startDetached(const QString &program, const QStringList &arguments,
+                   const QString &workingDirectory)
+{
+    QStringList words = nativeCommand(QStringList{program} + arguments);
+    if (words.isEmpty())
+        return false;
+    const QString first = words.takeFirst();
+    return QProcess::startDetached(first, words,
+                                   workingDirectory.isEmpty() ? QDir::currentPath()
+                                                              : workingDirectory);
+}
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QApplication>
+
+// The main program's application object: Chinese UI fonts, and the default error box for an
+// AppError that no code handles (it ends the user's action, never the program).
+class TvnApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    TvnApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+
+    // The fonts every window asks for, so simplified Chinese shapes are drawn in any locale.
+    static QStringList uiFontFamilies();
+    static void showError(const QString &message);
+};
