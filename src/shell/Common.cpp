@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStringDecoder>
 #include <QTemporaryFile>
 
 namespace {
@@ -128,7 +129,9 @@ QString ReadUtf8TextFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw AppError(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-    return QString::fromUtf8(file.readAll());
+    // A byte-order mark stays in the text as U+FEFF; callers see the file as it is.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(file.readAll());
 }
 
 QString ExtractIconBitmap(const QString &programPath)
