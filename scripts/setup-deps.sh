@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6svg6-dev qt6-svg-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libfreexl-dev python3-xlrd
