@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QStandardPaths>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -332,6 +333,30 @@ private slots:
         mgr.InitViewItemImage(&item);
         QCOMPARE(item.ImageFileName, expected == "noimage" ? m_noImage : imagePath);
         QCOMPARE(item.DeleteImageFile(), false);
+    }
+
+    // A program with an icon gets a temporary bitmap that goes with its item.
+    void programIconIsTemporary()
+    {
+        QImage icon(16, 16, QImage::Format_ARGB32);
+        icon.fill(Qt::red);
+        QVERIFY(icon.save(m_dir.filePath("icon.png")));
+        const QString program = m_dir.filePath("tool.desktop");
+        writeFile(program, "[Desktop Entry]\nType=Application\nIcon=" + m_dir.filePath("icon.png").toUtf8()
+                               + "\nExec=true\n");
+        TToolsMgr mgr(m_default, m_user, m_noImage);
+        QString bitmap;
+        {
+            TConfigViteItem item;
+            item.ExeFileName = program;
+            mgr.InitViewItemImage(&item);
+            bitmap = item.ImageFileName;
+            QVERIFY(bitmap != m_noImage);
+            QVERIFY(bitmap.startsWith(QDir::tempPath()));
+            QCOMPARE(item.DeleteImageFile(), true);
+            QCOMPARE(QImage(bitmap).size(), QSize(71, 74));
+        }
+        QVERIFY(!QFile::exists(bitmap));
     }
 
     void initAddedViewItem_data()
