@@ -50,8 +50,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Median wall time in milliseconds of `rounds` runs.
-template <typename F>
-double medianMs(int rounds, F run)
+template<typename F> double medianMs(int rounds, F run)
 {
     std::vector<double> times;
     for (int r = 0; r < rounds; ++r) {

@@ -17,8 +17,8 @@ int main(int argc, char **argv)
     const QString defaults = dir.filePath("ToolsConfig.xml");
     const QString user = dir.filePath("UserToolsConfig.xml");
     if (!catbench::writeFile(defaults, catbench::catalogueXml(1, catbench::kDefaultItems, false))
-        || !catbench::writeFile(user, catbench::catalogueXml(catbench::kDefaultItems + 1,
-                                                             catbench::kUserItems, true)))
+        || !catbench::writeFile(
+            user, catbench::catalogueXml(catbench::kDefaultItems + 1, catbench::kUserItems, true)))
         return 1;
 
     qint64 tokens = 0;

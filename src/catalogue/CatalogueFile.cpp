@@ -52,8 +52,8 @@ Encoding detectEncoding(const QByteArray &bytes)
         const qsizetype end = bytes.indexOf("?>");
         static const QRegularExpression re(
             QStringLiteral("^<\\?xml\\s[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._:\\-]+)[\"']"));
-        const QRegularExpressionMatch match =
-            re.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
+        const QRegularExpressionMatch match
+            = re.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
         if (match.hasMatch())
             return {match.captured(1).toLatin1(), false, 0};
     }
@@ -73,7 +73,9 @@ bool isXmlChar(char32_t c)
 class Escaper
 {
 public:
-    Escaper(const QByteArray &encoding, bool unicode) : m_encoding(encoding), m_unicode(unicode)
+    Escaper(const QByteArray &encoding, bool unicode)
+        : m_encoding(encoding)
+        , m_unicode(unicode)
     {
     }
 
@@ -101,7 +103,8 @@ public:
             const char16_t c = p[i].unicode();
             char32_t code = c;
             qsizetype width = 1;
-            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1].unicode())) {
+            if (QChar::isHighSurrogate(c) && i + 1 < n
+                && QChar::isLowSurrogate(p[i + 1].unicode())) {
                 code = QChar::surrogateToUcs4(c, p[i + 1].unicode());
                 width = 2;
             }
@@ -116,8 +119,7 @@ public:
             } else if (!isXmlChar(code)) {
                 // dropped
             } else if (code >= 0x80 && !m_unicode && !encodable(code)) {
-                out += QLatin1StringView("&#") + QString::number(uint(code))
-                       + QLatin1Char(';');
+                out += QLatin1StringView("&#") + QString::number(uint(code)) + QLatin1Char(';');
             } else {
                 out += QStringView(p + i, width);
             }
@@ -162,7 +164,7 @@ void appendNumber(QString &out, const char *name, int value)
 {
     const QLatin1StringView tag(name);
     out += QLatin1Char('<') + tag + QLatin1Char('>') + QString::number(value)
-           + QLatin1StringView("</") + tag + QLatin1Char('>');
+        + QLatin1StringView("</") + tag + QLatin1Char('>');
 }
 
 void appendItem(QString &out, const TConfigViteItem &item, Escaper &escaper)
@@ -200,7 +202,7 @@ CatalogueFile CatalogueFile::load(const QString &fileName)
 {
     QFile file(fileName);
     if (!QFileInfo(fileName).isFile())
-        throw fileError(fileName, QStringLiteral("the file does not exist"));
+        throw fileError(fileName, QStringLiteral("no such file"));
     if (!file.open(QIODevice::ReadOnly))
         throw fileError(fileName, QStringLiteral("cannot be read: %1").arg(file.errorString()));
     const QByteArray bytes = file.readAll();
@@ -217,12 +219,14 @@ CatalogueFile CatalogueFile::fromBytes(const QByteArray &bytes, const QString &f
     const Encoding encoding = detectEncoding(bytes);
     QStringDecoder decoder(encoding.name.constData());
     if (!decoder.isValid())
-        throw fileError(fileName, QStringLiteral("the encoding \"%1\" is not supported")
-                                      .arg(QString::fromLatin1(encoding.name)));
+        throw fileError(fileName,
+                        QStringLiteral("the encoding \"%1\" is not supported")
+                            .arg(QString::fromLatin1(encoding.name)));
     const QString text = decoder.decode(QByteArrayView(bytes).sliced(encoding.skip));
     if (decoder.hasError())
-        throw fileError(fileName, QStringLiteral("the text is not valid %1")
-                                      .arg(QString::fromLatin1(encoding.name)));
+        throw fileError(
+            fileName,
+            QStringLiteral("the text is not valid %1").arg(QString::fromLatin1(encoding.name)));
     doc.m_encoding = encoding.name;
     doc.m_bom = encoding.bom;
     doc.m_unicode = encoding.name.toUpper().startsWith("UTF");
@@ -250,7 +254,8 @@ CatalogueFile CatalogueFile::fromBytes(const QByteArray &bytes, const QString &f
                 while (!reader.atEnd()) {
                     const QXmlStreamReader::TokenType inner = reader.readNext();
                     if (inner == QXmlStreamReader::EndElement) {
-                        itemsEndStart = text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
+                        itemsEndStart
+                            = text.lastIndexOf(QLatin1Char('<'), reader.characterOffset() - 1);
                         break;
                     }
                     if (inner != QXmlStreamReader::StartElement)
@@ -278,18 +283,20 @@ CatalogueFile CatalogueFile::fromBytes(const QByteArray &bytes, const QString &f
         }
     }
     if (reader.hasError()) {
-        throw fileError(fileName, QStringLiteral("not well-formed XML: %1 (line %2, column %3)")
-                                      .arg(reader.errorString())
-                                      .arg(reader.lineNumber())
-                                      .arg(reader.columnNumber()));
+        throw fileError(fileName,
+                        QStringLiteral("not well-formed XML: %1 (line %2, column %3)")
+                            .arg(reader.errorString())
+                            .arg(reader.lineNumber())
+                            .arg(reader.columnNumber()));
     }
     if (rootStartEnd < 0)
         throw fileError(fileName, QStringLiteral("the document has no document element"));
 
     const QStringView view(text);
     const auto layoutError = [&fileName] {
-        return fileError(fileName, QStringLiteral("the layout of the document is not supported "
-                                                  "(markup inside entities)"));
+        return fileError(fileName,
+                         QStringLiteral("the layout of the document is not supported "
+                                        "(markup inside entities)"));
     };
     if (itemsStartEnd >= 0) {
         if (view.at(itemsStartEnd - 1) != QLatin1Char('>'))
@@ -310,7 +317,7 @@ CatalogueFile CatalogueFile::fromBytes(const QByteArray &bytes, const QString &f
         if (rootEndEnd == rootStartEnd && view.mid(rootEndEnd - 2, 2) == u"/>") {
             doc.m_head = text.left(rootEndEnd - 2) + QLatin1StringView("><ViewItems>");
             doc.m_tail = QLatin1StringView("</ViewItems></") + rootName + QLatin1Char('>')
-                         + text.mid(rootEndEnd);
+                + text.mid(rootEndEnd);
         } else {
             if (!view.mid(rootEndStart).startsWith(u"</"))
                 throw layoutError();

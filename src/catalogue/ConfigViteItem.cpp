@@ -28,9 +28,9 @@ enum Field {
     fNone
 };
 
-const char *const kFieldNames[] = {"Index",       "ItemID",      "Version",       "FolderName",
-                                   "ExeName",     "RunType",     "Text",          "Description",
-                                   "ExeFileName", "ImageFileName", "IsUser",      "ItemType"};
+const char *const kFieldNames[]
+    = {"Index", "ItemID",      "Version",     "FolderName",    "ExeName", "RunType",
+       "Text",  "Description", "ExeFileName", "ImageFileName", "IsUser",  "ItemType"};
 
 Field fieldOf(QStringView name)
 {
@@ -51,16 +51,36 @@ void assignField(TConfigViteItem *item, Field field, const QString &value)
 {
     const QVariant v(value);
     switch (field) {
-    case fIndex: item->Index = VariantToInt(v); break;
-    case fItemID: item->ItemID = VariantToInt(v); break;
-    case fVersion: item->Version = VariantToText(v); break;
-    case fFolderName: item->FolderName = VariantToText(v); break;
-    case fExeName: item->ExeName = VariantToText(v); break;
-    case fRunType: item->RunType = VariantToInt(v); break;
-    case fText: item->Text = VariantToText(v); break;
-    case fDescription: item->Description = VariantToText(v); break;
-    case fExeFileName: item->ExeFileName = VariantToText(v); break;
-    case fImageFileName: item->ImageFileName = VariantToText(v); break;
+    case fIndex:
+        item->Index = VariantToInt(v);
+        break;
+    case fItemID:
+        item->ItemID = VariantToInt(v);
+        break;
+    case fVersion:
+        item->Version = VariantToText(v);
+        break;
+    case fFolderName:
+        item->FolderName = VariantToText(v);
+        break;
+    case fExeName:
+        item->ExeName = VariantToText(v);
+        break;
+    case fRunType:
+        item->RunType = VariantToInt(v);
+        break;
+    case fText:
+        item->Text = VariantToText(v);
+        break;
+    case fDescription:
+        item->Description = VariantToText(v);
+        break;
+    case fExeFileName:
+        item->ExeFileName = VariantToText(v);
+        break;
+    case fImageFileName:
+        item->ImageFileName = VariantToText(v);
+        break;
     case fIsUser:
         try {
             item->IsUser = VariantToBool(v);
@@ -70,8 +90,11 @@ void assignField(TConfigViteItem *item, Field field, const QString &value)
                                .arg(value));
         }
         break;
-    case fItemType: item->ItemType = TConfigViewItemType(quint8(VariantToInt(v))); break;
-    case fNone: break;
+    case fItemType:
+        item->ItemType = TConfigViewItemType(quint8(VariantToInt(v)));
+        break;
+    case fNone:
+        break;
     }
 }
 

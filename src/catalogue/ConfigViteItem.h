@@ -14,7 +14,7 @@ class TConfigViteItem;
 enum TConfigViewItemType : quint8 {
     cvitNormal = 0,
     cvitUpdate = 1, // update of an installed tool (same ItemID, newer version)
-    cvitAdd = 2,    // a tool that is not installed
+    cvitAdd = 2, // a tool that is not installed
 };
 
 // Lists of items own their items: removing or clearing destroys them.

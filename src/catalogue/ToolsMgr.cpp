@@ -17,7 +17,9 @@ constexpr int kCaptionBytes = 12;
 
 TToolsMgr::TToolsMgr(const QString &configFile, const QString &userConfigFile,
                      const QString &noImageFile)
-    : FConfigFile(configFile), FUserConfigFile(userConfigFile), FNoImageFile(noImageFile)
+    : FConfigFile(configFile)
+    , FUserConfigFile(userConfigFile)
+    , FNoImageFile(noImageFile)
 {
 }
 
@@ -77,8 +79,8 @@ void TToolsMgr::SaveXml()
     for (const CatalogueFile *doc : {&FXmlTemplate, &FUserXmlTemplate}) {
         const QString file = doc == &FXmlTemplate ? FConfigFile : FUserConfigFile;
         if (!doc->isLoaded())
-            throw AppError(QStringLiteral("Catalogue file \"%1\": not saved, it was not loaded")
-                               .arg(file));
+            throw AppError(
+                QStringLiteral("Catalogue file \"%1\": not saved, it was not loaded").arg(file));
         if (!doc->itemsComplete())
             throw AppError(QStringLiteral("Catalogue file \"%1\": not saved, not all of its "
                                           "items could be read")
@@ -138,8 +140,7 @@ TConfigViteItem *TToolsMgr::UpdateViewItem(const TConfigViteItem *AConfigViteIte
 }
 
 TConfigViteItem *TToolsMgr::InitAddedViewItem(ItemTile *AViewItem, int AIndex, int ARunType,
-                                              const QString &AText,
-                                              const QString &ADescription,
+                                              const QString &AText, const QString &ADescription,
                                               const QString &AExeFileName,
                                               const QString &AImageFileName)
 {

@@ -15,8 +15,7 @@ class TToolsMgr
 public:
     // The files of the page and the picture of items without one; the program passes
     // ProgramPath("System/ToolsConfig.xml") ... and ProgramPath("System/NoImage.png").
-    TToolsMgr(const QString &configFile, const QString &userConfigFile,
-              const QString &noImageFile);
+    TToolsMgr(const QString &configFile, const QString &userConfigFile, const QString &noImageFile);
     ~TToolsMgr();
 
     TToolsMgr(const TToolsMgr &) = delete;
@@ -40,8 +39,7 @@ public:
     // Makes the user item of a tile just added, appends it and sets the tile up.
     TConfigViteItem *InitAddedViewItem(ItemTile *AViewItem, int AIndex, int ARunType,
                                        const QString &AText, const QString &ADescription,
-                                       const QString &AExeFileName,
-                                       const QString &AImageFileName);
+                                       const QString &AExeFileName, const QString &AImageFileName);
 
     QString configFile() const { return FConfigFile; }
     QString userConfigFile() const { return FUserConfigFile; }

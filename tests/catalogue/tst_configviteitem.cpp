@@ -24,9 +24,8 @@ struct Fields
 
 Fields fieldsOf(const TConfigViteItem &i)
 {
-    return {i.Index,       i.ItemID,      i.Version,     i.FolderName,    i.ExeName,
-            i.RunType,     i.Text,        i.Description, i.ExeFileName,   i.ImageFileName,
-            i.IsUser,      int(i.ItemType)};
+    return {i.Index, i.ItemID,      i.Version,     i.FolderName,    i.ExeName, i.RunType,
+            i.Text,  i.Description, i.ExeFileName, i.ImageFileName, i.IsUser,  int(i.ItemType)};
 }
 
 void compareFields(const Fields &a, const Fields &b)
@@ -48,7 +47,7 @@ void compareFields(const Fields &a, const Fields &b)
 QByteArray catalogue(const QByteArray &items)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><ViewItems>" + items
-           + "</ViewItems></Config>\n";
+        + "</ViewItems></Config>\n";
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -59,8 +58,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 }
 
 // Runs `action`, which must raise AppError; returns its message (empty when none was raised).
-template <typename F>
-QString errorOf(F action)
+template<typename F> QString errorOf(F action)
 {
     try {
         action();
@@ -84,7 +82,7 @@ private slots:
     void defaultsOfNewItem()
     {
         const TConfigViteItem item;
-        compareFields(fieldsOf(item), Fields{});
+        compareFields(fieldsOf(item), Fields {});
         QCOMPARE(item.DeleteImageFile(), false);
     }
 
@@ -94,9 +92,11 @@ private slots:
         QTest::addColumn<QByteArray>("element");
         QTest::addColumn<Fields>("expected");
 
-        QTest::newRow("no children") << QByteArray("<ViewItem/>") << Fields{};
-        Fields all{7, 42, "1.2.3", "Calc", "calc.exe", 1, "计算器", "A <b> & c",
-                   "http://x/?a=1&b=2", "pic/c.png", true, cvitUpdate};
+        QTest::newRow("no children") << QByteArray("<ViewItem/>") << Fields {};
+        Fields all {7,           42,          "1.2.3",
+                    "Calc",      "calc.exe",  1,
+                    "计算器",    "A <b> & c", "http://x/?a=1&b=2",
+                    "pic/c.png", true,        cvitUpdate};
         QTest::newRow("every field")
             << QByteArray("<ViewItem><Index>7</Index><ItemID>42</ItemID><Version>1.2.3</Version>"
                           "<FolderName>Calc</FolderName><ExeName>calc.exe</ExeName>"
@@ -109,27 +109,27 @@ private slots:
         QTest::newRow("names in capitals")
             << QByteArray("<ViewItem><INDEX>3</INDEX><ITEMID>9</ITEMID><TEXT>T</TEXT>"
                           "<ISUSER>TRUE</ISUSER><ITEMTYPE>2</ITEMTYPE></ViewItem>")
-            << Fields{3, 9, {}, {}, {}, 0, "T", {}, {}, {}, true, cvitAdd};
+            << Fields {3, 9, {}, {}, {}, 0, "T", {}, {}, {}, true, cvitAdd};
         QTest::newRow("names in lower case")
             << QByteArray("<ViewItem><index>4</index><runtype>1</runtype>"
                           "<exefilename>a.exe</exefilename><imagefilename>i.png</imagefilename>"
                           "</ViewItem>")
-            << Fields{4, 0, {}, {}, {}, 1, {}, {}, "a.exe", "i.png", false, cvitNormal};
+            << Fields {4, 0, {}, {}, {}, 1, {}, {}, "a.exe", "i.png", false, cvitNormal};
         QTest::newRow("later duplicate wins")
             << QByteArray("<ViewItem><Index>1</Index><Text>a</Text><index>2</index>"
                           "<Text>b</Text></ViewItem>")
-            << Fields{2, 0, {}, {}, {}, 0, "b", {}, {}, {}, false, cvitNormal};
+            << Fields {2, 0, {}, {}, {}, 0, "b", {}, {}, {}, false, cvitNormal};
         QTest::newRow("integers that are not integers")
             << QByteArray("<ViewItem><Index>abc</Index><RunType></RunType><ItemID>12x</ItemID>"
                           "<ItemType>1.5</ItemType></ViewItem>")
-            << Fields{};
+            << Fields {};
         QTest::newRow("unknown children ignored")
             << QByteArray("<ViewItem><Colour>red</Colour><Extra><Deep>1</Deep></Extra>"
                           "<Index>5</Index><!-- note --></ViewItem>")
-            << Fields{5, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
+            << Fields {5, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
         QTest::newRow("other item element name")
             << QByteArray("<Tool><Index>8</Index></Tool>")
-            << Fields{8, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
+            << Fields {8, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
     }
 
     void initViewItem()
@@ -177,10 +177,12 @@ private slots:
 
         QTemporaryDir dir;
         const QString path = dir.filePath("isuser.xml");
-        writeFile(path, catalogue("<ViewItem><Index>1</Index></ViewItem>"
-                                  "<ViewItem><Index>2</Index><IsUser>"
-                                  + value + "</IsUser></ViewItem>"
-                                  "<ViewItem><Index>3</Index></ViewItem>"));
+        writeFile(path,
+                  catalogue("<ViewItem><Index>1</Index></ViewItem>"
+                            "<ViewItem><Index>2</Index><IsUser>"
+                            + value
+                            + "</IsUser></ViewItem>"
+                              "<ViewItem><Index>3</Index></ViewItem>"));
         TConfigViteItemList list;
         const QString error = errorOf([&] { TConfigViteItem::ReadViewItemsFile(path, list); });
         if (valid) {
@@ -198,8 +200,8 @@ private slots:
         QDomDocument doc;
         QVERIFY(doc.setContent("<ViewItem><IsUser>" + value + "</IsUser></ViewItem>"));
         TConfigViteItem item;
-        const QString domError =
-            errorOf([&] { TConfigViteItem::InitViewItem(doc.documentElement(), &item); });
+        const QString domError
+            = errorOf([&] { TConfigViteItem::InitViewItem(doc.documentElement(), &item); });
         QCOMPARE(domError.isEmpty(), valid);
         if (valid)
             QCOMPARE(item.IsUser, expected);
@@ -221,8 +223,8 @@ private slots:
             << catalogue("<ViewItem><Index>1</Index></ViewItem>"
                          "<ViewItem><Text><b>bold</b></Text></ViewItem>")
             << 1 << "\"Text\"";
-        QTest::newRow("truncated") << QByteArray("<Config><ViewItems><ViewItem>") << 0
-                                   << "well-formed";
+        QTest::newRow("truncated")
+            << QByteArray("<Config><ViewItems><ViewItem>") << 0 << "well-formed";
         QTest::newRow("unknown encoding")
             << QByteArray("<?xml version=\"1.0\" encoding=\"x-nothing\"?><Config/>") << 0
             << "x-nothing";
@@ -252,11 +254,13 @@ private slots:
         QTest::newRow("missing file") << false << QByteArray();
         QTest::newRow("empty file") << true << QByteArray();
         QTest::newRow("no ViewItems")
-            << true << QByteArray("<?xml version=\"1.0\"?><Config><Other><ViewItem/></Other>"
-                                  "</Config>");
+            << true
+            << QByteArray("<?xml version=\"1.0\"?><Config><Other><ViewItem/></Other>"
+                          "</Config>");
         QTest::newRow("ViewItems not below document element")
-            << true << QByteArray("<Config><Deep><ViewItems><ViewItem/></ViewItems></Deep>"
-                                  "</Config>");
+            << true
+            << QByteArray("<Config><Deep><ViewItems><ViewItem/></ViewItems></Deep>"
+                          "</Config>");
     }
 
     void emptyCatalogues()
@@ -330,7 +334,7 @@ private slots:
         TConfigViteItem::ReadViewItemsFile(path, back);
         QCOMPARE(back.size(), size_t(2));
         compareFields(fieldsOf(*back[0]), fieldsOf(*items[0]));
-        compareFields(fieldsOf(*back[1]), Fields{});
+        compareFields(fieldsOf(*back[1]), Fields {});
         QCOMPARE(back[0]->DeleteImageFile(), false);
     }
 
@@ -399,19 +403,18 @@ private slots:
         QFETCH(bool, bom);
         const bool latin1 = encoding == "ISO-8859-1";
         const QString caption = latin1 ? QStringLiteral("Café") : QStringLiteral("计算器");
-        const QString text = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n"
-                                            "<配置><!-- 注释 --><ViewItems><ViewItem><Text>%2"
-                                            "</Text></ViewItem></ViewItems><Other>%2</Other>"
-                                            "</配置>\r\n")
-                                 .arg(QString::fromLatin1(encoding == "UTF-16LE" ? "UTF-16"
-                                                                                 : encoding),
-                                      caption);
-        QStringEncoder encoder(encoding.constData(), bom ? QStringConverter::Flag::WriteBom
-                                                         : QStringConverter::Flag::Default);
+        const QString text
+            = QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\r\n"
+                             "<配置><!-- 注释 --><ViewItems><ViewItem><Text>%2"
+                             "</Text></ViewItem></ViewItems><Other>%2</Other>"
+                             "</配置>\r\n")
+                  .arg(QString::fromLatin1(encoding == "UTF-16LE" ? "UTF-16" : encoding), caption);
+        QStringEncoder encoder(encoding.constData(),
+                               bom ? QStringConverter::Flag::WriteBom
+                                   : QStringConverter::Flag::Default);
         QVERIFY(encoder.isValid());
-        QByteArray bytes = encoder.encode(latin1 ? QString(text).replace("配置", "Config")
-                                                           .replace("注释", "note")
-                                                 : text);
+        QByteArray bytes = encoder.encode(
+            latin1 ? QString(text).replace("配置", "Config").replace("注释", "note") : text);
         QVERIFY(!encoder.hasError());
 
         QTemporaryDir dir;

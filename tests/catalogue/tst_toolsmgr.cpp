@@ -16,8 +16,8 @@ namespace {
 QByteArray item(int index, bool isUser, const QByteArray &text = {}, int itemId = 0)
 {
     return "<ViewItem><Index>" + QByteArray::number(index) + "</Index><ItemID>"
-           + QByteArray::number(itemId) + "</ItemID><Text>" + text + "</Text><IsUser>"
-           + (isUser ? "true" : "false") + "</IsUser></ViewItem>";
+        + QByteArray::number(itemId) + "</ItemID><Text>" + text + "</Text><IsUser>"
+        + (isUser ? "true" : "false") + "</IsUser></ViewItem>";
 }
 
 // A default catalogue with content beside "ViewItems" that a rewrite must keep.
@@ -28,10 +28,10 @@ QByteArray document(const QByteArray &items)
            "<ToolsConfig version=\"2\">\r\n"
            "  <Settings a=\"1\"><Column>4</Column></Settings>\r\n"
            "  <ViewItems>"
-           + items
-           + "</ViewItems>\r\n"
-             "  <Footer>工具</Footer>\r\n"
-             "</ToolsConfig>\r\n";
+        + items
+        + "</ViewItems>\r\n"
+          "  <Footer>工具</Footer>\r\n"
+          "</ToolsConfig>\r\n";
 }
 
 QByteArray readFile(const QString &path)
@@ -72,8 +72,7 @@ QList<int> fileIndexes(const QString &path)
     return indexes(list);
 }
 
-template <typename F>
-QString errorOf(F action)
+template<typename F> QString errorOf(F action)
 {
     try {
         action();
@@ -102,7 +101,6 @@ class TestToolsMgr : public QObject
 
     QTemporaryDir m_dir;
     QString m_default, m_user, m_noImage;
-
 
 private slots:
     void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
@@ -167,8 +165,8 @@ private slots:
 
     void saveKeepsDocumentAndDropsUnknownChildren()
     {
-        const QByteArray original =
-            document("<ViewItem><Index>1</Index><Colour>red</Colour></ViewItem>");
+        const QByteArray original
+            = document("<ViewItem><Index>1</Index><Colour>red</Colour></ViewItem>");
         writeFile(m_default, original);
         TToolsMgr mgr(m_default, m_user, m_noImage);
         mgr.InitConfigFile();
@@ -201,6 +199,9 @@ private slots:
         QTest::newRow("empty document element")
             << QByteArray("<?xml version=\"1.0\"?><Config/>")
             << QByteArray("<?xml version=\"1.0\"?><Config><ViewItems><ViewItem>");
+        QTest::newRow("empty ViewItems element")
+            << QByteArray("<?xml version=\"1.0\"?><Config><ViewItems /><B/></Config>")
+            << QByteArray("<?xml version=\"1.0\"?><Config><ViewItems ><ViewItem>");
         QTest::newRow("no declaration")
             << QByteArray("<Config></Config>")
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><ViewItems>");
@@ -296,19 +297,25 @@ private slots:
     void initViewItemImage_data()
     {
         QTest::addColumn<int>("runType");
-        QTest::addColumn<QString>("program");   // relative to the temp dir, or absent
-        QTest::addColumn<QString>("image");     // relative to the temp dir, or absent
+        QTest::addColumn<QString>("program"); // relative to the temp dir, or absent
+        QTest::addColumn<QString>("image"); // relative to the temp dir, or absent
         QTest::addColumn<bool>("imageExists");
-        QTest::addColumn<QString>("expected");  // "noimage", "same" or "empty"
+        QTest::addColumn<QString>("expected"); // "noimage", "same" or "empty"
 
-        QTest::newRow("missing program") << 0 << "none.exe" << "" << false << "noimage";
-        QTest::newRow("program without icon") << 0 << "tool.sh" << "" << false << "noimage";
-        QTest::newRow("local with missing image") << 0 << "tool.sh" << "gone.png" << false
-                                                 << "noimage";
-        QTest::newRow("local with image") << 0 << "none.exe" << "pic.png" << true << "same";
-        QTest::newRow("web without image") << 1 << "" << "" << false << "noimage";
-        QTest::newRow("web with image") << 1 << "" << "pic.png" << true << "same";
-        QTest::newRow("other run type") << 2 << "" << "gone.png" << false << "same";
+        QTest::newRow("missing program") << 0 << "none.exe"
+                                         << "" << false << "noimage";
+        QTest::newRow("program without icon") << 0 << "tool.sh"
+                                              << "" << false << "noimage";
+        QTest::newRow("local with missing image") << 0 << "tool.sh"
+                                                  << "gone.png" << false << "noimage";
+        QTest::newRow("local with image") << 0 << "none.exe"
+                                          << "pic.png" << true << "same";
+        QTest::newRow("web without image") << 1 << ""
+                                           << "" << false << "noimage";
+        QTest::newRow("web with image") << 1 << ""
+                                        << "pic.png" << true << "same";
+        QTest::newRow("other run type") << 2 << ""
+                                        << "gone.png" << false << "same";
     }
 
     void initViewItemImage()
@@ -342,8 +349,9 @@ private slots:
         icon.fill(Qt::red);
         QVERIFY(icon.save(m_dir.filePath("icon.png")));
         const QString program = m_dir.filePath("tool.desktop");
-        writeFile(program, "[Desktop Entry]\nType=Application\nIcon=" + m_dir.filePath("icon.png").toUtf8()
-                               + "\nExec=true\n");
+        writeFile(program,
+                  "[Desktop Entry]\nType=Application\nIcon=" + m_dir.filePath("icon.png").toUtf8()
+                      + "\nExec=true\n");
         TToolsMgr mgr(m_default, m_user, m_noImage);
         QString bitmap;
         {
@@ -365,15 +373,25 @@ private slots:
         QTest::addColumn<QString>("description");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("14 ASCII letters") << "abcdefghijklmn" << "" << "abcdefghijkl"
+        QTest::newRow("14 ASCII letters") << "abcdefghijklmn"
+                                          << ""
+                                          << "abcdefghijkl"
                                           << "abcdefghijklmn";
-        QTest::newRow("7 Chinese characters") << "一二三四五六七" << "" << "一二三四五六"
+        QTest::newRow("7 Chinese characters") << "一二三四五六七"
+                                              << ""
+                                              << "一二三四五六"
                                               << "一二三四五六七";
-        QTest::newRow("11 letters and a Chinese character")
-            << "abcdefghijk中" << "" << "abcdefghijk" << "abcdefghijk中";
-        QTest::newRow("12 bytes unchanged") << "ab一二三四五" << "" << "ab一二三四五"
+        QTest::newRow("11 letters and a Chinese character") << "abcdefghijk中"
+                                                            << ""
+                                                            << "abcdefghijk"
+                                                            << "abcdefghijk中";
+        QTest::newRow("12 bytes unchanged") << "ab一二三四五"
+                                            << ""
+                                            << "ab一二三四五"
                                             << "ab一二三四五";
-        QTest::newRow("own description") << "abcdefghijklmn" << "工具说明" << "abcdefghijkl"
+        QTest::newRow("own description") << "abcdefghijklmn"
+                                         << "工具说明"
+                                         << "abcdefghijkl"
                                          << "工具说明";
     }
 
@@ -409,18 +427,17 @@ private slots:
     void loadFailures_data()
     {
         QTest::addColumn<QByteArray>("defaultContent"); // empty: missing
-        QTest::addColumn<QByteArray>("userContent");    // empty: missing
+        QTest::addColumn<QByteArray>("userContent"); // empty: missing
         QTest::addColumn<bool>("userDirMissing");
-        QTest::addColumn<QString>("failingFile");       // "default" or "user"
+        QTest::addColumn<QString>("failingFile"); // "default" or "user"
         QTest::addColumn<QList<int>>("itemsAfter");
 
         const QByteArray good = document(item(1, false) + item(2, false) + item(3, false));
-        const QList<int> previous{7, 8};
-        QTest::newRow("missing default") << QByteArray() << QByteArray() << false << "default"
-                                         << previous;
-        QTest::newRow("default not well-formed")
-            << QByteArray("<Config><ViewItems></Config>") << QByteArray() << false << "default"
-            << previous;
+        const QList<int> previous {7, 8};
+        QTest::newRow("missing default")
+            << QByteArray() << QByteArray() << false << "default" << previous;
+        QTest::newRow("default not well-formed") << QByteArray("<Config><ViewItems></Config>")
+                                                 << QByteArray() << false << "default" << previous;
         QTest::newRow("user not well-formed")
             << good << QByteArray("<Config><ViewItems>") << false << "user" << previous;
         QTest::newRow("user file cannot be created")
@@ -428,10 +445,10 @@ private slots:
         QTest::newRow("invalid IsUser in default")
             << document(item(1, false) + "<ViewItem><Index>2</Index><IsUser>yes</IsUser></ViewItem>"
                         + item(3, false))
-            << QByteArray() << false << "default" << QList<int>{1};
+            << QByteArray() << false << "default" << QList<int> {1};
         QTest::newRow("field with elements in user file")
             << good << document(item(4, true) + "<ViewItem><Text><b/></Text></ViewItem>") << false
-            << "user" << QList<int>{1, 2, 3, 4};
+            << "user" << QList<int> {1, 2, 3, 4};
     }
 
     void loadFailures()
