@@ -230,7 +230,9 @@ CatalogueFile CatalogueFile::fromBytes(const QByteArray &bytes, const QString &f
     doc.m_encoding = encoding.name;
     doc.m_bom = encoding.bom;
     doc.m_unicode = encoding.name.toUpper().startsWith("UTF");
-    doc.m_declaration = text.startsWith(QLatin1StringView("<?xml"));
+    // "<?xml-stylesheet ...?>" and the like are processing instructions, not a declaration.
+    doc.m_declaration
+        = text.startsWith(QLatin1StringView("<?xml")) && text.size() > 5 && text.at(5).isSpace();
 
     // One pass: check the whole document, read the items of the first "ViewItems" child of
     // the document element and note where its content starts and ends in the text.

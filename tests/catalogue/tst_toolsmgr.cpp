@@ -202,6 +202,10 @@ private slots:
         QTest::newRow("empty ViewItems element")
             << QByteArray("<?xml version=\"1.0\"?><Config><ViewItems /><B/></Config>")
             << QByteArray("<?xml version=\"1.0\"?><Config><ViewItems ><ViewItem>");
+        QTest::newRow("processing instruction, no declaration")
+            << QByteArray("<?xml-stylesheet href=\"a.xsl\"?><Config/>")
+            << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?xml-stylesheet "
+                          "href=\"a.xsl\"?><Config><ViewItems><ViewItem>");
         QTest::newRow("no declaration")
             << QByteArray("<Config></Config>")
             << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><ViewItems>");
