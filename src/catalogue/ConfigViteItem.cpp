@@ -1,0 +1,238 @@
+#include "catalogue/ConfigViteItem.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "platform/AppError.h"
+#include "shell/Common.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QFileInfo>
+#include <QStringList>
+#include <QXmlStreamReader>
+
+namespace {
+
+enum Field {
+    fIndex,
+    fItemID,
+    fVersion,
+    fFolderName,
+    fExeName,
+    fRunType,
+    fText,
+    fDescription,
+    fExeFileName,
+    fImageFileName,
+    fIsUser,
+    fItemType,
+    fNone
+};
+
+const char *const kFieldNames[]
+    = {"Index", "ItemID",      "Version",     "FolderName",    "ExeName", "RunType",
+       "Text",  "Description", "ExeFileName", "ImageFileName", "IsUser",  "ItemType"};
+
+Field fieldOf(QStringView name)
+{
+    for (int i = 0; i < fNone; ++i) {
+        if (name.compare(QLatin1StringView(kFieldNames[i]), Qt::CaseInsensitive) == 0)
+            return Field(i);
+    }
+    return fNone;
+}
+
+QString holdsElementsError(QStringView name)
+{
+    return QStringLiteral("the element \"%1\" holds elements instead of a value").arg(name);
+}
+
+// Converts one field value by the rules of its type. Raises AppError for an invalid Boolean.
+void assignField(TConfigViteItem *item, Field field, const QString &value)
+{
+    const QVariant v(value);
+    switch (field) {
+    case fIndex:
+        item->Index = VariantToInt(v);
+        break;
+    case fItemID:
+        item->ItemID = VariantToInt(v);
+        break;
+    case fVersion:
+        item->Version = VariantToText(v);
+        break;
+    case fFolderName:
+        item->FolderName = VariantToText(v);
+        break;
+    case fExeName:
+        item->ExeName = VariantToText(v);
+        break;
+    case fRunType:
+        item->RunType = VariantToInt(v);
+        break;
+    case fText:
+        item->Text = VariantToText(v);
+        break;
+    case fDescription:
+        item->Description = VariantToText(v);
+        break;
+    case fExeFileName:
+        item->ExeFileName = VariantToText(v);
+        break;
+    case fImageFileName:
+        item->ImageFileName = VariantToText(v);
+        break;
+    case fIsUser:
+        try {
+            item->IsUser = VariantToBool(v);
+        } catch (const AppError &) {
+            throw AppError(QStringLiteral("the value \"%1\" of \"IsUser\" is not a Boolean "
+                                          "(true, false or a number)")
+                               .arg(value));
+        }
+        break;
+    case fItemType:
+        item->ItemType = TConfigViewItemType(quint8(VariantToInt(v)));
+        break;
+    case fNone:
+        break;
+    }
+}
+
+} // namespace
+
+TConfigViteItem::~TConfigViteItem()
+{
+    if (FDeleteImageFile && !ImageFileName.isEmpty())
+        DeleteFileIfExists(ImageFileName);
+}
+
+void TConfigViteItem::Assign(const TConfigViteItem *AConfigViteItem)
+{
+    if (!AConfigViteItem || AConfigViteItem == this)
+        return;
+    Index = AConfigViteItem->Index;
+    ItemID = AConfigViteItem->ItemID;
+    Version = AConfigViteItem->Version;
+    FolderName = AConfigViteItem->FolderName;
+    ExeName = AConfigViteItem->ExeName;
+    RunType = AConfigViteItem->RunType;
+    Text = AConfigViteItem->Text;
+    Description = AConfigViteItem->Description;
+    ExeFileName = AConfigViteItem->ExeFileName;
+    ImageFileName = AConfigViteItem->ImageFileName;
+    IsUser = AConfigViteItem->IsUser;
+    ItemType = AConfigViteItem->ItemType;
+    FDeleteImageFile = AConfigViteItem->FDeleteImageFile;
+}
+
+const QStringList &TConfigViteItem::fieldNames()
+{
+    static const QStringList names = [] {
+        QStringList list;
+        for (const char *name : kFieldNames)
+            list << QLatin1String(name);
+        return list;
+    }();
+    return names;
+}
+
+void TConfigViteItem::InitViewItem(const QDomElement &ANode, TConfigViteItem *AConfigViteItem)
+{
+    for (QDomNode child = ANode.firstChild(); !child.isNull(); child = child.nextSibling()) {
+        if (!child.isElement())
+            continue;
+        const QString name = child.nodeName();
+        const Field field = fieldOf(name);
+        if (field == fNone)
+            continue;
+        QString value;
+        for (QDomNode part = child.firstChild(); !part.isNull(); part = part.nextSibling()) {
+            if (part.isElement())
+                throw AppError(holdsElementsError(name));
+            if (part.isText()) // CDATA sections are text nodes too
+                value += part.nodeValue();
+        }
+        assignField(AConfigViteItem, field, value);
+    }
+}
+
+void TConfigViteItem::InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *AConfigViteItem)
+{
+    // Read the element to its end even after an invalid value, so that the caller can go on
+    // with the rest of the document; the first error is raised at the end.
+    std::optional<QString> error;
+    while (!ANode.atEnd()) {
+        const QXmlStreamReader::TokenType token = ANode.readNext();
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const Field field = fieldOf(ANode.qualifiedName());
+        if (field == fNone) {
+            ANode.skipCurrentElement();
+            continue;
+        }
+        const QString name = ANode.qualifiedName().toString();
+        QString value;
+        bool holdsElements = false;
+        while (!ANode.atEnd()) {
+            const QXmlStreamReader::TokenType part = ANode.readNext();
+            if (part == QXmlStreamReader::Characters) {
+                value += ANode.text();
+            } else if (part == QXmlStreamReader::StartElement) {
+                holdsElements = true;
+                ANode.skipCurrentElement();
+            } else if (part == QXmlStreamReader::EndElement) {
+                break;
+            }
+        }
+        if (error)
+            continue;
+        if (holdsElements) {
+            error = holdsElementsError(name);
+            continue;
+        }
+        try {
+            assignField(AConfigViteItem, field, value);
+        } catch (const AppError &e) {
+            error = e.message();
+        }
+    }
+    if (error && !ANode.hasError())
+        throw AppError(*error);
+}
+
+void TConfigViteItem::SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem)
+{
+    const TConfigViteItem &item = *AConfigViteItem;
+    const QString values[] = {QString::number(item.Index),
+                              QString::number(item.ItemID),
+                              item.Version,
+                              item.FolderName,
+                              item.ExeName,
+                              QString::number(item.RunType),
+                              item.Text,
+                              item.Description,
+                              item.ExeFileName,
+                              item.ImageFileName,
+                              item.IsUser ? QStringLiteral("true") : QStringLiteral("false"),
+                              QString::number(int(item.ItemType))};
+    QDomDocument doc = ANode.ownerDocument();
+    for (int i = 0; i < fNone; ++i) {
+        QDomElement field = doc.createElement(QLatin1String(kFieldNames[i]));
+        if (!values[i].isEmpty())
+            field.appendChild(doc.createTextNode(values[i]));
+        ANode.appendChild(field);
+    }
+}
+
+void TConfigViteItem::ReadViewItemsFile(const QString &AFileName, TConfigViteItemList &AList)
+{
+    AList.clear();
+    const QFileInfo info(AFileName);
+    if (!info.exists())
+        return;
+    if (info.isFile() && info.size() == 0)
+        return; // no content
+    CatalogueFile::load(AFileName).takeItems(AList);
+}
