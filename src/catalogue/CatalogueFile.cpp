@@ -1,3 +1,4 @@
+#include "platform/SaveFile.h"
 #include "catalogue/CatalogueFile.h"
 
 #include "platform/AppError.h"
@@ -6,7 +7,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -388,14 +388,7 @@ void CatalogueFile::save(const QString &fileName, const TConfigViteItemList &ite
 
 void CatalogueFile::writeWhole(const QString &fileName, const QByteArray &bytes)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw fileError(fileName, QStringLiteral("cannot be written: %1").arg(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
+    QString reason;
+    if (!platform::saveWholeFile(fileName, bytes, &reason))
         throw fileError(fileName, QStringLiteral("cannot be written: %1").arg(reason));
-    }
-    if (!file.commit())
-        throw fileError(fileName, QStringLiteral("cannot be written: %1").arg(file.errorString()));
 }
