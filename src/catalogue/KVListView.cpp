@@ -66,25 +66,21 @@ QFont TKVListView::buttonFont() const
 void TKVListView::SetColCount(int AValue)
 {
     FColCount = qMax(1, AValue);
-    Relayout();
 }
 
 void TKVListView::SetRowCount(int AValue)
 {
     FRowCount = qMax(1, AValue);
-    Relayout();
 }
 
 void TKVListView::SetViewItemWith(int AValue)
 {
     FViewItemWith = qMax(1, AValue);
-    Relayout();
 }
 
 void TKVListView::SetViewItemHeight(int AValue)
 {
     FViewItemHeight = qMax(1, AValue);
-    Relayout();
 }
 
 int TKVListView::PageCount() const
@@ -235,9 +231,10 @@ void TKVListView::Relayout()
         slot = button->Left() + button->Width() + kPageButtonMargin;
     }
     if (!marked) {
-        FCurPageIndex = pages;
+        // Past the last page: the last one. No page yet (the view was empty): the first.
+        FCurPageIndex = FCurPageIndex < 1 ? qMin(1, pages) : pages;
         if (pages > 0)
-            FPageButtons.last()->SetSelectItem(true);
+            FPageButtons.at(FCurPageIndex - 1)->SetSelectItem(true);
     }
 
     PlaceItems();

@@ -28,6 +28,7 @@ public:
     TAddItemEvent OnAddItem;
     TMoreButtonEvent OnMoreButtonEvent;
 
+    // Plain settings (at least 1); the owner lays the view out afterwards.
     int ColCount() const { return FColCount; }
     void SetColCount(int AValue);
     int RowCount() const { return FRowCount; }
