@@ -120,7 +120,7 @@ void TKVListView::RemoveItem(TViewItem *AItem)
     if (FFocusItem == AItem)
         FFocusItem = FList.value(qMin(index, FList.size() - 1));
     if (AItem->FOnPage || AItem->FViewItemDragging)
-        update(AItem->FBounds);
+        RepaintArea(AItem->FBounds);
     delete AItem;
 }
 
@@ -137,7 +137,7 @@ void TKVListView::Clear()
     FPressedItem = FFrontItem = FHoverItem = FFocusItem = nullptr;
     unsetCursor();
     qDeleteAll(tiles);
-    update();
+    RepaintArea(QRect());
 }
 
 TViewItem *TKVListView::AddItem(const QString &ACaption, TConfigViteItem *AObject)
@@ -220,13 +220,11 @@ void TKVListView::Relayout()
     bool marked = false;
     FPageButtons.reserve(pages);
     for (int page = 1; page <= pages; ++page) {
-        auto *button = new TMiniButton(this, mbtPageControl);
-        button->SetBounds(slot + kPageButtonMargin, top, kPageButtonSize, kPageButtonSize);
-        button->SetCaption(QString::number(page));
-        if (page == FCurPageIndex) {
-            button->SetSelectItem(true);
-            marked = true;
-        }
+        auto *button = new TMiniButton(
+            this, mbtPageControl,
+            QRect(slot + kPageButtonMargin, top, kPageButtonSize, kPageButtonSize),
+            QString::number(page), page == FCurPageIndex);
+        marked = marked || page == FCurPageIndex;
         FPageButtons.append(button);
         slot = button->Left() + button->Width() + kPageButtonMargin;
     }
@@ -238,21 +236,34 @@ void TKVListView::Relayout()
     }
 
     PlaceItems();
-    update();
+    RepaintArea(QRect());
 }
 
 // ---- painting ----------------------------------------------------------------------------
 
+void TKVListView::RepaintArea(const QRect &ARect)
+{
+    FDragBackValid = false;
+    if (ARect.isNull())
+        update();
+    else
+        update(ARect);
+}
+
 void TKVListView::RepaintItem(const TViewItem *AItem)
 {
-    if (AItem && (AItem->FOnPage || AItem->FViewItemDragging))
-        update(AItem->FBounds);
+    if (!AItem || !(AItem->FOnPage || AItem->FViewItemDragging))
+        return;
+    if (AItem->FViewItemDragging)
+        update(AItem->FBounds);   // drawn above the kept background
+    else
+        RepaintArea(AItem->FBounds);
 }
 
 void TKVListView::RepaintButton(const TMiniButton *AButton)
 {
     if (AButton && AButton->Visible())
-        update(AButton->BoundsRect());
+        RepaintArea(AButton->BoundsRect());
 }
 
 QRect TKVListView::FocusRingRect(const TViewItem *AItem) const
@@ -260,15 +271,13 @@ QRect TKVListView::FocusRingRect(const TViewItem *AItem) const
     return AItem->FBounds;
 }
 
-void TKVListView::paintEvent(QPaintEvent *e)
+void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
+                               const TViewItem *skip) const
 {
-    QPainter painter(this);
-    const QRegion &dirty = e->region();
-    painter.fillRect(e->rect(), Qt::white);
-
     const qreal dpr = devicePixelRatioF();
     auto drawTile = [&](const TViewItem *tile) {
-        if ((tile->FOnPage || tile->FViewItemDragging) && dirty.intersects(tile->FBounds))
+        if (tile != skip && (tile->FOnPage || tile->FViewItemDragging)
+            && dirty.intersects(tile->FBounds))
             painter.drawPixmap(tile->FBounds.topLeft(), tile->CachedLook(dpr));
     };
     for (const TViewItem *tile : std::as_const(FList)) {
@@ -291,13 +300,44 @@ void TKVListView::paintEvent(QPaintEvent *e)
     for (const TMiniButton *button : std::as_const(FPageButtons))
         drawButton(button);
 
-    if (FFocusVisible && hasFocus() && FFocusItem
+    if (FFocusVisible && hasFocus() && FFocusItem && FFocusItem != skip
         && (FFocusItem->FOnPage || FFocusItem->FViewItemDragging)) {
+        painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.setPen(QPen(QColor(0x3B, 0xAC, 0xFB), 2));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(FocusRingRect(FFocusItem)).adjusted(1, 1, -1, -1), 5, 5);
+        painter.restore();
     }
+}
+
+void TKVListView::paintEvent(QPaintEvent *e)
+{
+    QPainter painter(this);
+    const TViewItem *dragged = FPressedItem && FPressedItem->FViewItemDragging ? FPressedItem
+                                                                               : nullptr;
+    if (!dragged) {
+        FDragBackground = QPixmap();
+        FDragBackValid = false;
+        painter.fillRect(e->rect(), Qt::white);
+        PaintContent(painter, e->region(), nullptr);
+        return;
+    }
+    // While a tile is dragged everything else stands still: keep it in one opaque picture,
+    // so a move costs a copy of the dirty area and one tile.
+    const qreal dpr = devicePixelRatioF();
+    if (!FDragBackValid || FDragBackground.size() != size() * dpr) {
+        FDragBackground = QPixmap(size() * dpr);
+        FDragBackground.setDevicePixelRatio(dpr);
+        FDragBackground.fill(Qt::white);
+        QPainter back(&FDragBackground);
+        PaintContent(back, QRegion(rect()), dragged);
+        FDragBackValid = true;
+    }
+    for (const QRect &r : e->region())
+        painter.drawPixmap(r, FDragBackground, QRectF(QRectF(r).topLeft() * dpr,
+                                                      QSizeF(r.size()) * dpr));
+    painter.drawPixmap(dragged->FBounds.topLeft(), dragged->CachedLook(dpr));
 }
 
 // ---- hit tests and hover -----------------------------------------------------------------
@@ -395,7 +435,7 @@ bool TKVListView::event(QEvent *e)
     if (e->type() == QEvent::FontChange) {
         for (TViewItem *tile : std::as_const(FList))
             tile->FCacheValid = false;
-        update();
+        RepaintArea(QRect());
     }
     return QWidget::event(e);
 }
@@ -409,7 +449,7 @@ void TKVListView::mousePressEvent(QMouseEvent *e)
     if (FFocusVisible) {
         FFocusVisible = false;
         if (FFocusItem)
-            update(FocusRingRect(FFocusItem));
+            RepaintArea(FocusRingRect(FFocusItem));
     }
     const QPoint pos = e->position().toPoint();
     if (TMiniButton *button = ButtonAt(pos)) {
@@ -472,8 +512,13 @@ void TKVListView::DragMove(const QPoint &APos, const QPoint &AGlobalPos)
     const QRect before = tile->FBounds;
     tile->MoveTo(APos.x() - tile->FMouseDownClientPt.x(), APos.y() - tile->FMouseDownClientPt.y());
     tile->FViewItemDragging = true;
-    update(before);
-    update(tile->FBounds);
+    // One rectangle for both places: a plain rectangular clip keeps the blits on the fast path.
+    if (before.intersects(tile->FBounds)) {
+        update(before.united(tile->FBounds));
+    } else {
+        update(before);
+        update(tile->FBounds);
+    }
     if (!beyond)
         return;
 
@@ -528,7 +573,7 @@ void TKVListView::DropItem(TViewItem *AItem, const QPoint &APos)
             break;
         }
     }
-    update(AItem->FBounds);
+    RepaintArea(AItem->FBounds);
     if (target) {
         FList.move(FList.indexOf(AItem), FList.indexOf(target));
         Renumber();
@@ -582,7 +627,7 @@ void TKVListView::StartEditing()
     TViewItem *addTile = NewItem(vitAdd, QStringLiteral("添加"));
     Relayout();
     addTile->setImageFile(FAddItemImg);
-    update();
+    RepaintArea(QRect());
 }
 
 void TKVListView::EndEditing()
@@ -602,7 +647,7 @@ void TKVListView::EndEditing()
     Relayout();
     if (EditEndEvent)
         EditEndEvent();
-    update();
+    RepaintArea(QRect());
 }
 
 void TKVListView::AddThroughAddTile()
@@ -649,11 +694,11 @@ void TKVListView::MoreButtonPressed()
 void TKVListView::SetFocusItem(TViewItem *AItem)
 {
     if (FFocusItem && FFocusItem != AItem)
-        update(FocusRingRect(FFocusItem));
+        RepaintArea(FocusRingRect(FFocusItem));
     FFocusItem = AItem;
     FFocusVisible = true;
     if (FFocusItem)
-        update(FocusRingRect(FFocusItem));
+        RepaintArea(FocusRingRect(FFocusItem));
 }
 
 void TKVListView::MoveFocus(int ADelta)
@@ -756,13 +801,13 @@ void TKVListView::keyPressEvent(QKeyEvent *e)
 void TKVListView::focusInEvent(QFocusEvent *e)
 {
     if (FFocusItem)
-        update(FocusRingRect(FFocusItem));
+        RepaintArea(FocusRingRect(FFocusItem));
     QWidget::focusInEvent(e);
 }
 
 void TKVListView::focusOutEvent(QFocusEvent *e)
 {
     if (FFocusItem)
-        update(FocusRingRect(FFocusItem));
+        RepaintArea(FocusRingRect(FFocusItem));
     QWidget::focusOutEvent(e);
 }

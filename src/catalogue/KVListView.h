@@ -3,8 +3,10 @@
 #include "catalogue/ListViewTypes.h"
 
 #include <QList>
+#include <QPixmap>
 #include <QWidget>
 
+class QPainter;
 class TConfigViteItem;
 class TMiniButton;
 class TViewItem;
@@ -76,6 +78,7 @@ public:
 
     // Repaints the area of one tile or button (used by them when their look changes).
     void RepaintItem(const TViewItem *AItem);
+    void RepaintArea(const QRect &ARect);
     void RepaintButton(const TMiniButton *AButton);
 
     QSize sizeHint() const override { return {400, 450}; }
@@ -115,6 +118,7 @@ private:
     void ShowPage(int APage);
     void SetFocusItem(TViewItem *AItem);
     QRect FocusRingRect(const TViewItem *AItem) const;
+    void PaintContent(QPainter &painter, const QRegion &dirty, const TViewItem *skip) const;
 
     int FMoreCount = 0;
     int FCurPageIndex = 1;
@@ -138,4 +142,6 @@ private:
     TMiniButton *FHoverButton = nullptr;
     TViewItem *FFocusItem = nullptr;
     bool FFocusVisible = false;          // the ring shows after keyboard use only
+    QPixmap FDragBackground;             // all but the dragged tile, while one is dragged
+    bool FDragBackValid = false;
 };

@@ -10,6 +10,13 @@ TMiniButton::TMiniButton(TKVListView *AOwner, TMiniButtonType AType)
 {
 }
 
+TMiniButton::TMiniButton(TKVListView *AOwner, TMiniButtonType AType, const QRect &ABounds,
+                         const QString &ACaption, bool ASelectItem)
+    : FKVListView(AOwner), FSelectItem(ASelectItem), FMiniButtonType(AType), FCaption(ACaption),
+      FBounds(ABounds)
+{
+}
+
 void TMiniButton::Repaint() const
 {
     if (FKVListView)
@@ -57,7 +64,7 @@ void TMiniButton::SetVisible(bool AValue)
         FViewItemInEnter = false;
     // Repaint also when hiding: the area must be cleared.
     if (FKVListView)
-        FKVListView->update(FBounds);
+        FKVListView->RepaintArea(FBounds);
 }
 
 void TMiniButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
@@ -66,7 +73,7 @@ void TMiniButton::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     if (bounds == FBounds)
         return;
     if (FKVListView && FVisible)
-        FKVListView->update(FBounds);
+        FKVListView->RepaintArea(FBounds);
     FBounds = bounds;
     Repaint();
 }

@@ -15,6 +15,9 @@ class TMiniButton
 {
 public:
     TMiniButton(TKVListView *AOwner, TMiniButtonType AType);
+    // Made in place during a relayout, which repaints the whole view afterwards anyway.
+    TMiniButton(TKVListView *AOwner, TMiniButtonType AType, const QRect &ABounds,
+                const QString &ACaption, bool ASelectItem);
 
     TMiniButtonType MiniButtonType() const { return FMiniButtonType; }
 

@@ -37,6 +37,7 @@ private slots:
     void drop();
     void dragThreshold_data();
     void dragThreshold();
+    void dragRepaintsOnlyItsArea();
     void clickOutsideEditMode();
     void deleteButton();
     void hoverAndDeleteButtonLook();
@@ -440,6 +441,68 @@ void TestKVListView::dragThreshold()
     release(from + offset);
     QCOMPARE(tile->BoundsRect(), slot);
     QVERIFY(!tile->IsPressed());
+}
+
+namespace {
+// Collects the areas the view is asked to paint.
+class PaintSpy : public QObject
+{
+public:
+    QRegion painted;
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(e)->region();
+        return false;
+    }
+};
+} // namespace
+
+void TestKVListView::dragRepaintsOnlyItsArea()
+{
+    const QColor colour(0x20, 0x90, 0x40);
+    const QString file = writeImage(QDir(m_dir.path()), "g.png", solidImage({40, 40}, colour));
+    fill(*m_view, 12);
+    for (TViewItem *tile : m_view->items())
+        tile->setImageFile(file);
+    tap(m_view->editButton()->BoundsRect().center());
+    QCoreApplication::processEvents();
+
+    TViewItem *tile = m_view->item(8);
+    const QRect slot = tile->BoundsRect();
+    press(centre(tile));
+    moveHeld(centre(tile) + QPoint(6, 0));
+    QVERIFY(tile->IsDragging());
+    QCoreApplication::processEvents();
+
+    PaintSpy spy;
+    m_view->installEventFilter(&spy);
+    const QRect before = tile->BoundsRect();
+    moveHeld(centre(tile) + QPoint(3, 2));
+    QTRY_VERIFY(!spy.painted.isEmpty());
+    m_view->removeEventFilter(&spy);
+    QCOMPARE(spy.painted.boundingRect(), before.united(tile->BoundsRect()));
+
+    // What the view shows mid-drag: the tile's picture over the whole tile at its new place,
+    // the neighbours as before, the vacated corner of the slot white.
+    moveHeld(slot.center() + QPoint(40, 30));
+    const QImage image = shot();
+    const QRect now = tile->BoundsRect();
+    QCOMPARE(now, slot.translated(40, 30));
+    QVERIFY(near(image.pixelColor(now.topLeft() + QPoint(1, 1)), colour, 8));
+    QVERIFY(near(image.pixelColor(now.bottomRight() - QPoint(1, 1)), colour, 8));
+    QVERIFY(near(image.pixelColor(slot.topLeft() + QPoint(2, 2)), Qt::white));
+    const QRect neighbour = m_view->item(7)->BoundsRect();
+    QVERIFY(near(image.pixelColor(neighbour.topLeft() + m_view->item(7)->ImageRect().center()),
+                 colour, 8));
+    QVERIFY(near(image.pixelColor(neighbour.topLeft() + QPoint(80, 4)), QColor(0xEA, 0x59, 0x59),
+                 6));
+    release(slot.center() + QPoint(40, 30));
+    // Back in its slot, under the mouse: the hover's white at opacity 20 lies over the picture.
+    QCOMPARE(m_view->item(8), tile);
+    QVERIFY(tile->MouseInside());
+    QVERIFY(near(shot().pixelColor(slot.topLeft() + tile->ImageRect().center()),
+                 QColor(0x31, 0x99, 0x4F), 3));
 }
 
 void TestKVListView::clickOutsideEditMode()
