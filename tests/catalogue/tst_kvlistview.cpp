@@ -4,6 +4,8 @@
 #include "platform/AppError.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -61,6 +63,7 @@ private slots:
     void cutCaption_data();
     void cutCaption();
 
+    void hintShown();
     void keyboard();
     void keyboardLeavesMouseAlone();
 
@@ -314,11 +317,13 @@ void TestKVListView::pageFlip_data()
     QTest::addColumn<int>("startPage");
     QTest::addColumn<bool>("toRight");
     QTest::addColumn<int>("expectedPage");
+    QTest::addColumn<int>("afterFurtherMove");   // page after one more move of 5 past the edge
 
-    QTest::newRow("left edge on page 1") << 1 << false << 1;
-    QTest::newRow("right edge on last page") << 3 << true << 3;
-    QTest::newRow("right edge on page 1") << 1 << true << 2;
-    QTest::newRow("left edge on page 3") << 3 << false << 2;
+    QTest::newRow("left edge on page 1") << 1 << false << 1 << 1;
+    QTest::newRow("right edge on last page") << 3 << true << 3 << 3;
+    QTest::newRow("right edge on page 1") << 1 << true << 2 << 3;
+    QTest::newRow("left edge on page 3") << 3 << false << 2 << 1;
+    QTest::newRow("right edge on page 2") << 2 << true << 3 << 3;
 }
 
 void TestKVListView::pageFlip()
@@ -326,6 +331,7 @@ void TestKVListView::pageFlip()
     QFETCH(int, startPage);
     QFETCH(bool, toRight);
     QFETCH(int, expectedPage);
+    QFETCH(int, afterFurtherMove);
 
     fill(*m_view, 70);
     tap(m_view->editButton()->BoundsRect().center());
@@ -343,16 +349,23 @@ void TestKVListView::pageFlip()
     // The dragged tile stays under the cursor, its press point kept.
     QCOMPARE(centre(tile), to);
 
-    if (expectedPage != startPage) {
-        // Holding still past the edge flips nothing more; a move of 4 does not either.
-        moveHeld(to + QPoint(toRight ? 4 : -4, 0));
-        QCOMPARE(m_view->CurPageIndex(), expectedPage);
-        release(to);
-    } else {
-        release(to);
-    }
+    // After a flip the cursor is the new reference: 4 more pixels flip nothing, 5 flip again.
+    const int sign = toRight ? 1 : -1;
+    moveHeld(to + QPoint(4 * sign, 0));
+    QCOMPARE(m_view->CurPageIndex(), expectedPage);
+    moveHeld(to + QPoint(5 * sign, 0));
+    QCOMPARE(m_view->CurPageIndex(), afterFurtherMove);
+    QCOMPARE(centre(tile), to + QPoint(5 * sign, 0));
+
+    // Dropped there, on the shown page's tile in the middle row's first or last column (slot
+    // 7 or 13 of that page): the dragged tile takes its place.
+    release(to + QPoint(5 * sign, 0));
     QVERIFY(!tile->IsDragging());
     QVERIFY(!tile->IsPressed());
+    const int target = (afterFurtherMove - 1) * 28 + (toRight ? 13 : 7);
+    QCOMPARE(m_view->items().indexOf(tile), target);
+    QCOMPARE(m_view->CurPageIndex(), afterFurtherMove);
+    QCOMPARE(tile->BoundsRect().topLeft(), QPoint(toRight ? 2 + 6 * 92 : 2, 2 + 107));
     checkNumbering();
 }
 
@@ -1017,6 +1030,19 @@ void TestKVListView::cutCaption()
     button.SetBounds(0, 0, width, 20);
     button.SetCaption(caption);
     QCOMPARE(button.DisplayCaption(), shown);
+}
+
+void TestKVListView::hintShown()
+{
+    fill(*m_view, 2);
+    m_view->item(1)->setHint(QStringLiteral("钢筋下料计算"));
+    const QPoint pos = centre(m_view->item(1));
+    QHelpEvent help(QEvent::ToolTip, pos, m_view->mapToGlobal(pos));
+    QCoreApplication::sendEvent(m_view, &help);
+    QTRY_COMPARE(QToolTip::text(), QStringLiteral("钢筋下料计算"));
+    QHelpEvent none(QEvent::ToolTip, QPoint(400, 350), m_view->mapToGlobal(QPoint(400, 350)));
+    QCoreApplication::sendEvent(m_view, &none);
+    QTRY_VERIFY(!QToolTip::isVisible());
 }
 
 // ---- keyboard ----------------------------------------------------------------------------
