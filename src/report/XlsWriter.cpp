@@ -344,7 +344,11 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
     std::sort(sorted.begin(), sorted.end(),
               [](const auto &a, const auto &b) { return a.first < b.first; });
 
-    auto colorOf = [&m](int paletteIndex) { return colorIndex(m.paletteColor(paletteIndex)); };
+    // Palette index -> .xls colour index, found once per palette entry (index -1 at 0).
+    std::vector<int> xlsColor(size_t(m.paletteSize()) + 1);
+    for (int i = -1; i < m.paletteSize(); ++i)
+        xlsColor[size_t(i + 1)] = colorIndex(m.paletteColor(i));
+    auto colorOf = [&xlsColor](int paletteIndex) { return xlsColor[size_t(paletteIndex + 1)]; };
 
     for (const auto &[k, c] : sorted) {
         const int row = int(k >> 32), col = int(k & 0xffffffff);

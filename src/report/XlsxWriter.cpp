@@ -233,6 +233,11 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             workbook_close(wb);
         throw;
     }
+    // QTemporaryFile made it private; give it the permissions of a normal new file.
+    QFile::setPermissions(tmpName, QFile::exists(fileName)
+                                       ? QFile::permissions(fileName)
+                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
+                                           | QFile::ReadOther);
     if (std::rename(tmpPath.constData(), QFile::encodeName(fileName).constData()) != 0)
         throw AppError(QStringLiteral("Cannot replace %1").arg(fileName));
     cleanup.name.clear();
