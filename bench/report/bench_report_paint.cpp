@@ -1,16 +1,19 @@
 // Painting the 33 x 44 sample sheet in the view, against a QTableWidget with the same texts,
 // sizes and spans, in the same run.
-//   bench_report_paint [--save FILE.png]   (saves one grab of our view)
+//   bench_report_paint [--save FILE.png] [--pdf FILE.pdf]
+//   (saves one grab of our view; prints the sheet to a PDF as the print preview shows it)
 
 #include "SampleSheet.h"
 
 #include "report/CellControl.h"
+#include "report/SheetPrinter.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -106,6 +109,15 @@ int main(int argc, char **argv)
     if (s >= 0 && s + 1 < args.size()) {
         ours.save(args[s + 1]);
         theirs.save(args[s + 1] + QStringLiteral(".table.png"));
+    }
+    const qsizetype pdf = args.indexOf(QStringLiteral("--pdf"));
+    if (pdf >= 0 && pdf + 1 < args.size()) {
+        QPrinter printer(QPrinter::HighResolution);
+        SheetPrinter::setupPrinter(printer, m);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(args[pdf + 1]);
+        control.PrintSetAlign(1, 0);
+        SheetPrinter::print(printer, m);
     }
     return 0;
 }
