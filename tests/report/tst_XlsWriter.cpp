@@ -2,6 +2,7 @@
 #include "XlsReader.h"
 
 #include "report/CellControl.h"
+#include "report/CompoundFile.h"
 #include "report/XlsWriter.h"
 
 #include <QFile>
@@ -117,6 +118,9 @@ private slots:
     void limits();
     void largestSheetIsWritten();
     void xlsxIsWritten();
+    void emptySheet();
+    void compoundFileSizes_data();
+    void compoundFileSizes();
 
 private:
     QTemporaryDir m_dir;
@@ -454,6 +458,52 @@ void TestXlsWriter::xlsxIsWritten()
     c.model().sheetName = QString(40, u'x');
     QCOMPARE(c.ExportExcelFile(path), 0);
     QCOMPARE(readAll(path), data);
+}
+
+void TestXlsWriter::emptySheet()
+{
+    TCellControl c;
+    const QString path = m_dir.filePath(QStringLiteral("empty.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+    unsigned int rows = 1;
+    unsigned short cols = 1;
+    QCOMPARE(freexl_worksheet_dimensions(x.h, &rows, &cols), FREEXL_OK);
+    QCOMPARE(rows, 0u);
+    QCOMPARE(cols, static_cast<unsigned short>(0));
+}
+
+void TestXlsWriter::compoundFileSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("difat");
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("one record") << 20 << false;
+    QTest::newRow("just under the mini-stream cutoff") << 4095 << false;
+    QTest::newRow("the cutoff") << 4096 << false;
+    QTest::newRow("odd size") << 70001 << false;
+    QTest::newRow("fills 109 FAT sectors") << (109 * 128 - 110) * 512 << false;
+    QTest::newRow("needs a DIFAT sector") << 8 * 1024 * 1024 << true;
+}
+
+void TestXlsWriter::compoundFileSizes()
+{
+    QFETCH(int, size);
+    QFETCH(bool, difat);
+    QByteArray stream(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        stream[i] = char((i * 7 + i / 511) & 0xFF);
+    const QByteArray file = CompoundFile::build(stream);
+    QString error;
+    const QByteArray back = workbookStream(file, &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QVERIFY(back.size() >= std::max(size, 4096));
+    QCOMPARE(back.size() % 512, 0);
+    QCOMPARE(back.left(size), stream);
+    QVERIFY(back.mid(size).count('\0') == back.size() - size);
+    QCOMPARE(u32(file, 72) > 0, difat);
+    QCOMPARE(u32(file, 68) != 0xFFFFFFFE, difat);
 }
 
 QTEST_MAIN(TestXlsWriter)
