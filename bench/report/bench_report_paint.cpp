@@ -22,7 +22,7 @@
 
 namespace {
 
-template <typename F> double medianMs(F paint, int rounds)
+template<typename F> double medianMs(F paint, int rounds)
 {
     std::vector<double> v;
     for (int i = 0; i < rounds; ++i) {

@@ -110,7 +110,8 @@ int main(int argc, char **argv)
         std::printf("bench_report_xls: LibreOffice not found, baseline skipped\n");
         return 0;
     }
-    const QString profile = QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString();
+    const QString profile
+        = QUrl::fromLocalFile(dir.filePath(QStringLiteral("lo-profile"))).toString();
     auto convert = [&]() {
         QProcess p;
         p.setProgram(office);

@@ -14,7 +14,8 @@
 #include <QScrollBar>
 #include <QTabBar>
 
-TCellControl::TCellControl(QWidget *parent) : QAbstractScrollArea(parent)
+TCellControl::TCellControl(QWidget *parent)
+    : QAbstractScrollArea(parent)
 {
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("sheetTabs"));
@@ -36,8 +37,8 @@ void TCellControl::modelChanged()
 void TCellControl::checkSheet(int sheet) const
 {
     if (sheet != 0)
-        throw AppError(QStringLiteral("Sheet %1 does not exist; the control has sheet 0 only")
-                           .arg(sheet));
+        throw AppError(
+            QStringLiteral("Sheet %1 does not exist; the control has sheet 0 only").arg(sheet));
 }
 
 void TCellControl::checkUnit(int type) const
@@ -323,7 +324,7 @@ void TCellControl::paintEvent(QPaintEvent *event)
     QPainter p(viewport());
     const int dx = horizontalScrollBar()->value(), dy = verticalScrollBar()->value();
     p.translate(-dx, -dy);
-    SheetPainter(m_model).paint(p, event->rect().translated(dx, dy), SheetPainter::Options{});
+    SheetPainter(m_model).paint(p, event->rect().translated(dx, dy), SheetPainter::Options {});
 }
 
 void TCellControl::resizeEvent(QResizeEvent *event)

@@ -14,8 +14,14 @@ constexpr quint32 kNoStream = 0xFFFFFFFF;
 constexpr int kHeaderDifat = 109;
 constexpr int kPerSector = CompoundFile::SectorSize / 4;
 
-void put16(char *p, quint16 v) { qToLittleEndian(v, p); }
-void put32(char *p, quint32 v) { qToLittleEndian(v, p); }
+void put16(char *p, quint16 v)
+{
+    qToLittleEndian(v, p);
+}
+void put32(char *p, quint32 v)
+{
+    qToLittleEndian(v, p);
+}
 
 void writeDirEntry(char *e, const QString &name, quint8 type, quint32 child, quint32 start,
                    quint32 size)
@@ -50,8 +56,8 @@ QByteArray CompoundFile::build(const QByteArray &workbookStream)
     for (;;) {
         const quint32 total = streamSectors + dirSectors + fatSectors + difatSectors;
         const quint32 needFat = (total + kPerSector - 1) / kPerSector;
-        const quint32 needDifat =
-            needFat > quint32(kHeaderDifat) ? (needFat - kHeaderDifat + 126) / 127 : 0;
+        const quint32 needDifat
+            = needFat > quint32(kHeaderDifat) ? (needFat - kHeaderDifat + 126) / 127 : 0;
         if (needFat == fatSectors && needDifat == difatSectors)
             break;
         fatSectors = std::max(fatSectors, needFat);

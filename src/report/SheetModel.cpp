@@ -25,7 +25,10 @@ const QRgb kStandardPalette[56] = {
 
 const SheetCell kEmptyCell;
 
-int mmToPx(double mm) { return int(std::lround(mm / 25.4 * 96.0)); }
+int mmToPx(double mm)
+{
+    return int(std::lround(mm / 25.4 * 96.0));
+}
 
 } // namespace
 
@@ -40,7 +43,8 @@ SheetModel::SheetModel()
 void SheetModel::setColumnCount(int count)
 {
     if (count < 1 || count > MaxColumns)
-        throw AppError(QStringLiteral("Column count %1 is outside 1 .. %2").arg(count).arg(MaxColumns));
+        throw AppError(
+            QStringLiteral("Column count %1 is outside 1 .. %2").arg(count).arg(MaxColumns));
     const int old = columnCount();
     m_colWidths.resize(size_t(count), DefaultColumnWidth);
     if (old == 0)
@@ -232,16 +236,17 @@ void SheetModel::mergeCells(int col1, int row1, int col2, int row2)
     const QRect range(QPoint(col1, row1), QPoint(col2, row2));
     for (const QRect &r : std::as_const(m_merges)) {
         if (r.intersects(range) && !range.contains(r))
-            throw AppError(QStringLiteral("MergeCells: columns %1-%2, rows %3-%4 overlap the merged "
-                                          "range columns %5-%6, rows %7-%8")
-                               .arg(col1)
-                               .arg(col2)
-                               .arg(row1)
-                               .arg(row2)
-                               .arg(r.left())
-                               .arg(r.right())
-                               .arg(r.top())
-                               .arg(r.bottom()));
+            throw AppError(
+                QStringLiteral("MergeCells: columns %1-%2, rows %3-%4 overlap the merged "
+                               "range columns %5-%6, rows %7-%8")
+                    .arg(col1)
+                    .arg(col2)
+                    .arg(row1)
+                    .arg(row2)
+                    .arg(r.left())
+                    .arg(r.right())
+                    .arg(r.top())
+                    .arg(r.bottom()));
     }
     m_merges.removeIf([&range](const QRect &r) { return range.contains(r); });
     if (range.width() > 1 || range.height() > 1)
@@ -275,7 +280,7 @@ void SheetModel::drawBorder(int col1, int row1, int col2, int row2, int lineType
         throw AppError(QStringLiteral("DrawGridLine: unknown line type %1").arg(lineType));
     if (colorIndex < -1 || colorIndex >= paletteSize())
         throw AppError(QStringLiteral("Colour index %1 is not in the palette").arg(colorIndex));
-    const SheetBorder b{size, colorIndex};
+    const SheetBorder b {size, colorIndex};
     for (int row = row1; row <= row2; ++row) {
         for (int col = col1; col <= col2; ++col) {
             SheetCell &c = cellRef(col, row);

@@ -24,10 +24,10 @@ struct SheetCell
     Kind kind = Empty;
     QString text;
     double number = 0.0;
-    int align = 0;          // alignment code, see SheetModel
-    int textColor = -1;     // palette index, -1 = default
-    int fontSize = 0;       // points, 0 = the sheet's default
-    int image = -1;         // image index, -1 = none
+    int align = 0; // alignment code, see SheetModel
+    int textColor = -1; // palette index, -1 = default
+    int fontSize = 0; // points, 0 = the sheet's default
+    int image = -1; // image index, -1 = none
     int imageStyle = 0;
     int imageHAlign = 0;
     int imageVAlign = 0;
@@ -91,7 +91,7 @@ public:
     // Returns the cell, or an empty one when nothing was set there.
     const SheetCell &cell(int col, int row) const;
     const SheetCell *findCell(int col, int row) const;
-    template <typename F> void forEachCell(F f) const
+    template<typename F> void forEachCell(F f) const
     {
         for (auto it = m_cells.cbegin(); it != m_cells.cend(); ++it)
             f(int(it.key() & 0xffffffff), int(it.key() >> 32), it.value());
@@ -112,8 +112,7 @@ public:
     QRect mergeAt(int col, int row) const;
 
     // Borders over a range, see the line types above.
-    void drawBorder(int col1, int row1, int col2, int row2, int lineType, int size,
-                    int colorIndex);
+    void drawBorder(int col1, int row1, int col2, int row2, int lineType, int size, int colorIndex);
 
     // Palette: starts with the 56 standard spreadsheet colours.
     int findColorIndex(const QColor &color, bool add);
@@ -142,7 +141,7 @@ public:
     int printVAlign = 0;
     QString footLeft, footMiddle, footRight;
     double marginMm[4] = {10, 15, 10, 15}; // left, top, right, bottom
-    int paperWidth() const;   // A4 width at the current orientation, in pixels
+    int paperWidth() const; // A4 width at the current orientation, in pixels
     int paperHeight() const;
     int margin(int side) const; // 0 left, 1 top, 2 right, 3 bottom; pixels
 
@@ -150,7 +149,7 @@ public:
     // the header column when it is shown).
     int columnX(int col, bool headers) const;
     int rowY(int row, bool headers) const;
-    int contentWidth() const;  // columns 1 ..
+    int contentWidth() const; // columns 1 ..
     int contentHeight() const; // rows 1 ..
 
     // Counter bumped on every change, so views repaint and cache.

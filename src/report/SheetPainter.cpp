@@ -30,7 +30,10 @@ int indexAt(const std::vector<int> &edges, int v)
     return std::clamp(i, 0, int(edges.size()) - 2);
 }
 
-quint64 key(int col, int row) { return (quint64(quint32(row)) << 32) | quint32(col); }
+quint64 key(int col, int row)
+{
+    return (quint64(quint32(row)) << 32) | quint32(col);
+}
 
 // A border line of the given size centred on the edge at x (vertical) or y (horizontal).
 void fillVertical(QPainter &p, int x, int y0, int y1, const SheetBorder &b, const SheetModel &m)
@@ -49,14 +52,18 @@ void fillHorizontal(QPainter &p, int y, int x0, int x1, const SheetBorder &b, co
 
 } // namespace
 
-SheetPainter::SheetPainter(const SheetModel &model) : m_model(model) {}
+SheetPainter::SheetPainter(const SheetModel &model)
+    : m_model(model)
+{
+}
 
 std::vector<int> SheetPainter::columnEdges(const SheetModel &m, bool headers)
 {
     std::vector<int> e(size_t(m.columnCount()) + 1);
     e[0] = 0;
     for (int c = 0; c < m.columnCount(); ++c) {
-        const int w = c == 0 ? (headers && m.showSideLabel ? m.columnWidth(0) : 0) : m.columnWidth(c);
+        const int w
+            = c == 0 ? (headers && m.showSideLabel ? m.columnWidth(0) : 0) : m.columnWidth(c);
         e[size_t(c) + 1] = e[size_t(c)] + w;
     }
     return e;

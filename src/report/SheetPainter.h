@@ -14,7 +14,7 @@ class SheetPainter
 public:
     struct Options
     {
-        bool headers = true;   // the header row and column, when the model shows them
+        bool headers = true; // the header row and column, when the model shows them
         bool gridLines = true; // the light grid between cells (not printed)
     };
 

@@ -13,7 +13,8 @@
 #include <cmath>
 
 SheetPrinter::SheetPrinter(const SheetModel &model)
-    : m_model(model), m_paper(model.paperWidth(), model.paperHeight())
+    : m_model(model)
+    , m_paper(model.paperWidth(), model.paperHeight())
 {
 }
 
@@ -30,8 +31,7 @@ std::vector<std::pair<int, int>> SheetPrinter::pages() const
 {
     const SheetModel &m = m_model;
     const std::vector<int> ys = SheetPainter::rowEdges(m, false);
-    const double availH =
-        std::max(1.0, (m_paper.height() - m.margin(1) - m.margin(3)) / scale());
+    const double availH = std::max(1.0, (m_paper.height() - m.margin(1) - m.margin(3)) / scale());
     std::vector<std::pair<int, int>> out;
     int start = 1;
     const int rows = m.rowCount();
@@ -91,7 +91,7 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
         // A thick border on the outer edge reaches 2 pixels beyond the cells.
         const QRect area(0, top, width, height);
         p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
-        SheetPainter(m).paint(p, area, SheetPainter::Options{false, false});
+        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false});
         p.restore();
     }
     if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {

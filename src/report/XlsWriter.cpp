@@ -329,7 +329,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
 
     // Pass 1: fonts, formats and strings of every cell, in row order.
     std::map<FontKey, int> fonts; // -> font index (5, 6, ...)
-    std::map<XfKey, int> xfs;     // -> XF index (16, ...)
+    std::map<XfKey, int> xfs; // -> XF index (16, ...)
     std::vector<XfKey> xfList;
     std::vector<FontKey> fontList;
     QHash<QString, int> sstIndex;
@@ -358,7 +358,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
         const int points = c->fontSize > 0 ? c->fontSize : SheetModel::DefaultFontSize;
         const int color = c->textColor >= 0 ? colorOf(c->textColor) : kAutoColor;
         if (points != SheetModel::DefaultFontSize || color != kAutoColor) {
-            const FontKey fk{points, color};
+            const FontKey fk {points, color};
             auto it = fonts.find(fk);
             if (it == fonts.end()) {
                 it = fonts.emplace(fk, 5 + int(fontList.size())).first;
@@ -370,19 +370,19 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
         const int h = (a & 4) ? 2 : (a & 2) ? 3 : (a & 1) ? 1 : 0;
         const int v = (a & 32) ? 1 : (a & 16) ? 2 : (a & 8) ? 0 : 1;
         auto bc = [&](const SheetBorder &b) { return b.size > 0 ? colorOf(b.colorIndex) : 0; };
-        const XfKey xk{font,
-                       h,
-                       v,
-                       borderStyle(c->left.size),
-                       borderStyle(c->right.size),
-                       borderStyle(c->top.size),
-                       borderStyle(c->bottom.size),
-                       bc(c->left),
-                       bc(c->right),
-                       bc(c->top),
-                       bc(c->bottom)};
+        const XfKey xk {font,
+                        h,
+                        v,
+                        borderStyle(c->left.size),
+                        borderStyle(c->right.size),
+                        borderStyle(c->top.size),
+                        borderStyle(c->bottom.size),
+                        bc(c->left),
+                        bc(c->right),
+                        bc(c->top),
+                        bc(c->bottom)};
         int xf = kDefaultXf;
-        if (xk != XfKey{0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0} || c->kind != SheetCell::Empty) {
+        if (xk != XfKey {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0} || c->kind != SheetCell::Empty) {
             auto it = xfs.find(xk);
             if (it == xfs.end()) {
                 it = xfs.emplace(xk, 16 + int(xfList.size())).first;
@@ -390,7 +390,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
             }
             xf = it->second;
         }
-        CellOut out{row - 1, col - 1, xf, 0, 0, 0.0};
+        CellOut out {row - 1, col - 1, xf, 0, 0, 0.0};
         if (c->kind == SheetCell::Text) {
             const QString text = c->text.left(kMaxCellText);
             auto it = sstIndex.find(text);
@@ -449,7 +449,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
         g.rec(0x0031, fontRecord(f.points, f.color));
     for (int i = 0; i < 15; ++i)
         g.rec(0x00E0, styleXf(i));
-    g.rec(0x00E0, cellXf(XfKey{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+    g.rec(0x00E0, cellXf(XfKey {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
     for (const XfKey &x : xfList)
         g.rec(0x00E0, cellXf(x));
     {
@@ -511,7 +511,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
     {
         Buf b;
         b.u16(0x04C1 | 0x0100); // fit to page
-        w.rec(0x0081, b.d);     // WSBOOL
+        w.rec(0x0081, b.d); // WSBOOL
     }
     w.rec(0x0014); // HEADER: none
     {
@@ -536,7 +536,7 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
     }
     {
         Buf b;
-        b.u16(9);   // A4
+        b.u16(9); // A4
         b.u16(100); // scale
         b.u16(1);
         b.u16(1); // fit to one page wide
@@ -563,7 +563,8 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
         Buf b;
         b.u16(quint16(c - 1));
         b.u16(quint16(last - 1));
-        b.u16(quint16(width > 0 ? columnWidthUnits(width) : columnWidthUnits(SheetModel::DefaultColumnWidth)));
+        b.u16(quint16(width > 0 ? columnWidthUnits(width)
+                                : columnWidthUnits(SheetModel::DefaultColumnWidth)));
         b.u16(kDefaultXf);
         b.u16(width > 0 ? 0 : 1); // hidden
         b.u16(0);

@@ -38,7 +38,7 @@ void check(lxw_error err, const char *what)
 {
     if (err != LXW_NO_ERROR)
         throw AppError(QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                     QString::fromUtf8(lxw_strerror(err))));
+                                                    QString::fromUtf8(lxw_strerror(err))));
 }
 
 } // namespace
@@ -81,7 +81,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             if (!name.isEmpty())
                 QFile::remove(name);
         }
-    } cleanup{tmpName};
+    } cleanup {tmpName};
 
     const QByteArray tmpPath = QFile::encodeName(tmpName);
     lxw_workbook *wb = workbook_new(tmpPath.constData());
@@ -97,7 +97,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
         for (int c = 1; c <= cols; ++c) {
             const int px = m.columnWidth(c);
             if (px == 0) {
-                lxw_row_col_options o{1, 0, 0};
+                lxw_row_col_options o {1, 0, 0};
                 worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
                                                 SheetModel::DefaultColumnWidth, nullptr, &o);
             } else {
@@ -110,7 +110,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             if (px == SheetModel::DefaultRowHeight)
                 continue;
             if (px == 0) {
-                lxw_row_col_options o{1, 0, 0};
+                lxw_row_col_options o {1, 0, 0};
                 worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), SheetModel::DefaultRowHeight,
                                              nullptr, &o);
             } else {
@@ -121,12 +121,14 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
 
         std::map<FormatKey, lxw_format *> formats;
         auto formatOf = [&](const SheetCell &c) -> lxw_format * {
-            const QRgb color = c.textColor >= 0 ? m.paletteColor(c.textColor).rgb() & 0xFFFFFF
-                                                : 0xFF000000u;
-            auto bc = [&](const SheetBorder &b) { return m.paletteColor(b.colorIndex).rgb() & 0xFFFFFF; };
-            const FormatKey key{c.align, c.fontSize, 0, color, c.left.size, c.right.size,
-                                c.top.size, c.bottom.size, bc(c.left), bc(c.right), bc(c.top),
-                                bc(c.bottom)};
+            const QRgb color
+                = c.textColor >= 0 ? m.paletteColor(c.textColor).rgb() & 0xFFFFFF : 0xFF000000u;
+            auto bc = [&](const SheetBorder &b) {
+                return m.paletteColor(b.colorIndex).rgb() & 0xFFFFFF;
+            };
+            const FormatKey key {c.align,     c.fontSize,   0,          color,
+                                 c.left.size, c.right.size, c.top.size, c.bottom.size,
+                                 bc(c.left),  bc(c.right),  bc(c.top),  bc(c.bottom)};
             auto it = formats.find(key);
             if (it != formats.end())
                 return it->second;
@@ -194,7 +196,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 buf.open(QIODevice::WriteOnly);
                 img.save(&buf, "PNG");
                 imageData.push_back(png);
-                lxw_image_options o{};
+                lxw_image_options o {};
                 o.x_offset = 1;
                 o.y_offset = 1;
                 const double sx = double(m.columnWidth(col) - 2) / std::max(1, img.width());
@@ -204,7 +206,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 o.y_scale = c.imageStyle == 1 ? sy : s;
                 o.object_position = LXW_OBJECT_MOVE_AND_SIZE;
                 worksheet_insert_image_buffer_opt(
-                    ws, r, cc, reinterpret_cast<const unsigned char *>(imageData.back().constData()),
+                    ws, r, cc,
+                    reinterpret_cast<const unsigned char *>(imageData.back().constData()),
                     size_t(imageData.back().size()), &o);
             }
         });
@@ -219,8 +222,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             worksheet_center_horizontally(ws);
         if (m.printVAlign == 1)
             worksheet_center_vertically(ws);
-        worksheet_set_margins(ws, m.marginMm[0] / 25.4, m.marginMm[2] / 25.4,
-                              m.marginMm[1] / 25.4, m.marginMm[3] / 25.4);
+        worksheet_set_margins(ws, m.marginMm[0] / 25.4, m.marginMm[2] / 25.4, m.marginMm[1] / 25.4,
+                              m.marginMm[3] / 25.4);
         if (!foot.isEmpty()) {
             const QByteArray f = foot.toUtf8();
             check(worksheet_set_footer(ws, f.constData()), "footer");
@@ -234,10 +237,10 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
         throw;
     }
     // QTemporaryFile made it private; give it the permissions of a normal new file.
-    QFile::setPermissions(tmpName, QFile::exists(fileName)
-                                       ? QFile::permissions(fileName)
-                                       : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup
-                                           | QFile::ReadOther);
+    QFile::setPermissions(tmpName,
+                          QFile::exists(fileName) ? QFile::permissions(fileName)
+                                                  : QFile::ReadOwner | QFile::WriteOwner
+                                  | QFile::ReadGroup | QFile::ReadOther);
     if (std::rename(tmpPath.constData(), QFile::encodeName(fileName).constData()) != 0)
         throw AppError(QStringLiteral("Cannot replace %1").arg(fileName));
     cleanup.name.clear();

@@ -14,17 +14,18 @@ namespace sample {
 
 inline const QStringList &monthNames()
 {
-    static const QStringList names = {QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),
-                                      QStringLiteral("四"), QStringLiteral("五"), QStringLiteral("六"),
-                                      QStringLiteral("七"), QStringLiteral("八"), QStringLiteral("九"),
-                                      QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
+    static const QStringList names = {
+        QStringLiteral("一"), QStringLiteral("二"), QStringLiteral("三"),   QStringLiteral("四"),
+        QStringLiteral("五"), QStringLiteral("六"), QStringLiteral("七"),   QStringLiteral("八"),
+        QStringLiteral("九"), QStringLiteral("十"), QStringLiteral("十一"), QStringLiteral("十二")};
     return names;
 }
 
 inline const QStringList &kindNames()
 {
-    static const QStringList names = {QStringLiteral("晴"), QStringLiteral("阴"), QStringLiteral("雨"),
-                                      QStringLiteral("雪"), QStringLiteral("雾"), QStringLiteral("霾")};
+    static const QStringList names
+        = {QStringLiteral("晴"), QStringLiteral("阴"), QStringLiteral("雨"),
+           QStringLiteral("雪"), QStringLiteral("雾"), QStringLiteral("霾")};
     return names;
 }
 
@@ -102,7 +103,8 @@ inline void build(TCellControl &c)
     c.SetCellAlign(1, 30, 0, 36);
     for (int i = 0; i < 13; ++i) {
         const int col = 3 + 2 * i;
-        c.S(col, 30, 0, i < 12 ? monthNames()[i] + QStringLiteral("月") : QStringLiteral("全年合计"));
+        c.S(col, 30, 0,
+            i < 12 ? monthNames()[i] + QStringLiteral("月") : QStringLiteral("全年合计"));
         c.MergeCells(col, 30, col + 1, 31);
         c.SetCellAlign(col, 30, 0, 36);
     }

@@ -11,8 +11,14 @@
 
 namespace xlsread {
 
-inline quint16 u16(const QByteArray &b, int at) { return qFromLittleEndian<quint16>(b.constData() + at); }
-inline quint32 u32(const QByteArray &b, int at) { return qFromLittleEndian<quint32>(b.constData() + at); }
+inline quint16 u16(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint16>(b.constData() + at);
+}
+inline quint32 u32(const QByteArray &b, int at)
+{
+    return qFromLittleEndian<quint32>(b.constData() + at);
+}
 
 // The "Workbook" stream of a compound file, or an empty array with *error set.
 inline QByteArray workbookStream(const QByteArray &file, QString *error)
@@ -117,7 +123,7 @@ inline QStringList sharedStrings(const QList<Record> &recs, QString *error)
         *error = QStringLiteral("no SST");
         return {};
     }
-    QList<QByteArray> parts{recs[i].data};
+    QList<QByteArray> parts {recs[i].data};
     for (int j = i + 1; j < recs.size() && recs[j].type == 0x003C; ++j)
         parts.append(recs[j].data);
     const quint32 unique = u32(parts[0], 4);

@@ -119,17 +119,17 @@ void TestCellControl::borderSizes()
             n += isDark(vertical ? img.pixel(fixed, v) : img.pixel(v, fixed));
         return n;
     };
-    QCOMPARE(darkRun(true, 90, 20, 40), size);  // across the top edge of (2,2)
+    QCOMPARE(darkRun(true, 90, 20, 40), size); // across the top edge of (2,2)
     QCOMPARE(darkRun(true, 150, 50, 70), size); // across the top edge of (3,3)
     QCOMPARE(darkRun(false, 45, 50, 70), size); // across the left edge of (2,3)
-    QCOMPARE(darkRun(true, 250, 0, 120), 0);    // column 5 has none
+    QCOMPARE(darkRun(true, 250, 0, 120), 0); // column 5 has none
 }
 
 void TestCellControl::imageInCell_data()
 {
     QTest::addColumn<int>("hAlign");
     QTest::addColumn<int>("vAlign");
-    QTest::addColumn<QPoint>("inside");  // a pixel that must be red
+    QTest::addColumn<QPoint>("inside"); // a pixel that must be red
     QTest::addColumn<QPoint>("outside"); // a pixel that must not be
     // Cell (1,1) is 120 x 40; the picture 16 x 16 inside a 1-pixel inset.
     QTest::newRow("left, centred vertically") << 0 << 2 << QPoint(3, 20) << QPoint(100, 20);

@@ -82,21 +82,51 @@ void TestSheetModel::badInput()
     const int before = m.mergedRanges().size();
     try {
         switch (op) {
-        case 0: m.setText(0, 1, QStringLiteral("x")); break;
-        case 1: m.setText(15, 1, QStringLiteral("x")); break;
-        case 2: m.setNumber(1, 8, 1); break;
-        case 3: m.mergeCells(1, 1, 15, 1); break;
-        case 4: m.drawBorder(1, 1, 14, 9, 0, 1, -1); break;
-        case 5: m.setColumnWidth(15, 10); break;
-        case 6: m.setRowHeight(1, -1); break;
-        case 7: m.setColumnCount(0); break;
-        case 8: m.drawBorder(1, 1, 2, 2, 7, 1, -1); break;
-        case 9: m.drawBorder(1, 1, 2, 2, 0, 4, -1); break;
-        case 10: m.setTextColor(1, 1, 999); break;
-        case 11: m.setCellImage(1, 1, 0, 0, 0, 0); break;
-        case 12: m.setNumber(1, 1, qQNaN()); break;
-        case 13: m.mergeCells(3, 3, 4, 4); break;
-        case 14: m.margin(4); break;
+        case 0:
+            m.setText(0, 1, QStringLiteral("x"));
+            break;
+        case 1:
+            m.setText(15, 1, QStringLiteral("x"));
+            break;
+        case 2:
+            m.setNumber(1, 8, 1);
+            break;
+        case 3:
+            m.mergeCells(1, 1, 15, 1);
+            break;
+        case 4:
+            m.drawBorder(1, 1, 14, 9, 0, 1, -1);
+            break;
+        case 5:
+            m.setColumnWidth(15, 10);
+            break;
+        case 6:
+            m.setRowHeight(1, -1);
+            break;
+        case 7:
+            m.setColumnCount(0);
+            break;
+        case 8:
+            m.drawBorder(1, 1, 2, 2, 7, 1, -1);
+            break;
+        case 9:
+            m.drawBorder(1, 1, 2, 2, 0, 4, -1);
+            break;
+        case 10:
+            m.setTextColor(1, 1, 999);
+            break;
+        case 11:
+            m.setCellImage(1, 1, 0, 0, 0, 0);
+            break;
+        case 12:
+            m.setNumber(1, 1, qQNaN());
+            break;
+        case 13:
+            m.mergeCells(3, 3, 4, 4);
+            break;
+        case 14:
+            m.margin(4);
+            break;
         }
         QFAIL("no error raised");
     } catch (const AppError &e) {
@@ -199,12 +229,18 @@ void TestSheetModel::borderLineTypes_data()
     // cell (2,2) of the range (1,1)-(3,3).
     QTest::addColumn<QString>("corner");
     QTest::addColumn<QString>("inner");
-    QTest::newRow("0 all sides") << 0 << "1111" << "1111";
-    QTest::newRow("1 outline") << 1 << "1100" << "0000";
-    QTest::newRow("2 left") << 2 << "1000" << "1000";
-    QTest::newRow("3 right") << 3 << "0010" << "0010";
-    QTest::newRow("4 top") << 4 << "0100" << "0100";
-    QTest::newRow("5 bottom") << 5 << "0001" << "0001";
+    QTest::newRow("0 all sides") << 0 << "1111"
+                                 << "1111";
+    QTest::newRow("1 outline") << 1 << "1100"
+                               << "0000";
+    QTest::newRow("2 left") << 2 << "1000"
+                            << "1000";
+    QTest::newRow("3 right") << 3 << "0010"
+                             << "0010";
+    QTest::newRow("4 top") << 4 << "0100"
+                           << "0100";
+    QTest::newRow("5 bottom") << 5 << "0001"
+                              << "0001";
 }
 
 void TestSheetModel::borderLineTypes()

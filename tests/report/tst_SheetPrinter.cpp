@@ -7,10 +7,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QPrintPreviewDialog>
-#include <QTimer>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -95,8 +95,8 @@ void TestSheetPrinter::footerOnEveryPage()
     const SheetModel &m = c.model();
     for (const QImage &img : images) {
         // Right part of the footer, in the bottom margin at the right.
-        const QRect right(img.width() - m.margin(2) - 150, img.height() - m.margin(3),
-                          150, m.margin(3));
+        const QRect right(img.width() - m.margin(2) - 150, img.height() - m.margin(3), 150,
+                          m.margin(3));
         QVERIFY(darkIn(img, right) > 20);
         // Nothing in the left part of the footer.
         const QRect left(m.margin(0), img.height() - m.margin(3) + 2, 150, m.margin(3) - 4);

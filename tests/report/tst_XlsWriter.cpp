@@ -282,8 +282,8 @@ void TestXlsWriter::formatsOfCells()
     QCOMPARE(quint8(xfs[title].data[6]), quint8(0x12));
     QCOMPARE(u16(fontOf(title), 0), quint16(240));
     const quint32 lines = u32(xfs[title].data, 10);
-    QCOMPARE(int(lines & 0xF), 5);         // left: thick
-    QCOMPARE(int((lines >> 8) & 0xF), 5);  // top: thick
+    QCOMPARE(int(lines & 0xF), 5); // left: thick
+    QCOMPARE(int((lines >> 8) & 0xF), 5); // top: thick
     QCOMPARE(int((lines >> 12) & 0xF), 2); // bottom: medium
 
     // Day numbers: teal text.
@@ -305,20 +305,20 @@ void TestXlsWriter::sharedStringsAcrossContinue_data()
     QTest::addColumn<bool>("freexl");
     const QString han = QStringLiteral("晴雨表统计");
     QTest::newRow("Chinese strings across records")
-        << QStringList{han.repeated(600), QStringLiteral("月份"), han.repeated(700),
-                       han.repeated(500), han.repeated(800), han.repeated(650)}
+        << QStringList {han.repeated(600), QStringLiteral("月份"), han.repeated(700),
+                        han.repeated(500), han.repeated(800),      han.repeated(650)}
         << true;
     QTest::newRow("Chinese strings over three records")
-        << QStringList{han.repeated(2000), han.repeated(1700), QStringLiteral("月份"),
-                       han.repeated(900)}
+        << QStringList {han.repeated(2000), han.repeated(1700), QStringLiteral("月份"),
+                        han.repeated(900)}
         << false;
-    QTest::newRow("latin strings") << QStringList{QStringLiteral("abc").repeated(2500),
-                                                  QStringLiteral("xyz").repeated(2000)}
-                                   << true;
+    QTest::newRow("latin strings")
+        << QStringList {QStringLiteral("abc").repeated(2500), QStringLiteral("xyz").repeated(2000)}
+        << true;
     // A surrogate pair would straddle the record boundary at an odd offset.
     QTest::newRow("non-BMP characters")
-        << QStringList{QStringLiteral("a") + QStringLiteral("𠀀").repeated(1500),
-                       QStringLiteral("𠀀b").repeated(1500), QStringLiteral("𠀀").repeated(1500)}
+        << QStringList {QStringLiteral("a") + QStringLiteral("𠀀").repeated(1500),
+                        QStringLiteral("𠀀b").repeated(1500), QStringLiteral("𠀀").repeated(1500)}
         << true;
     QStringList shorts;
     for (int i = 0; i < 3000; ++i)
@@ -386,11 +386,20 @@ void TestXlsWriter::limits_data()
     QTest::addColumn<QString>("sheetName");
     QTest::addColumn<QString>("footer");
     QTest::addColumn<QString>("errorPart");
-    QTest::newRow("257 columns") << 258 << 3 << "Sheet1" << "" << "256";
-    QTest::newRow("65537 rows") << 3 << 65538 << "Sheet1" << "" << "65536";
-    QTest::newRow("32-character sheet name") << 3 << 3 << QString(32, u'x') << "" << "31";
-    QTest::newRow("sheet name with slash") << 3 << 3 << "a/b" << "" << "/";
-    QTest::newRow("empty sheet name") << 3 << 3 << "" << "" << "1 to 31";
+    QTest::newRow("257 columns") << 258 << 3 << "Sheet1"
+                                 << ""
+                                 << "256";
+    QTest::newRow("65537 rows") << 3 << 65538 << "Sheet1"
+                                << ""
+                                << "65536";
+    QTest::newRow("32-character sheet name") << 3 << 3 << QString(32, u'x') << ""
+                                             << "31";
+    QTest::newRow("sheet name with slash") << 3 << 3 << "a/b"
+                                           << ""
+                                           << "/";
+    QTest::newRow("empty sheet name") << 3 << 3 << ""
+                                      << ""
+                                      << "1 to 31";
     QTest::newRow("footer of 300 characters") << 3 << 3 << "Sheet1" << QString(300, u'软') << "255";
 }
 
@@ -450,8 +459,9 @@ void TestXlsWriter::xlsxIsWritten()
     QVERIFY(data.startsWith("PK\x03\x04"));
     QVERIFY(data.contains("xl/worksheets/sheet1.xml"));
     // No temporary file is left beside it.
-    const QStringList left = QDir(m_dir.path()).entryList({QStringLiteral(".sample.xlsx*")},
-                                                          QDir::Files | QDir::Hidden);
+    const QStringList left
+        = QDir(m_dir.path())
+              .entryList({QStringLiteral(".sample.xlsx*")}, QDir::Files | QDir::Hidden);
     QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
 
     // A failing export keeps the old file.
