@@ -61,6 +61,7 @@ private slots:
     void borderSizes();
     void imageInCell_data();
     void imageInCell();
+    void pictureBesideRightAlignedText();
     void hiddenRow();
     void headersAndBars();
     void otherSheetIsRefused();
@@ -168,6 +169,32 @@ void TestCellControl::imageInCell()
     const QImage img2 = grabOf(c);
     QCOMPARE(QColor(img2.pixel(10, 55)), QColor(Qt::blue));
     QVERIFY(QColor(img2.pixel(10, 72)) != QColor(Qt::blue)); // row 3 starts at 70
+}
+
+void TestCellControl::pictureBesideRightAlignedText()
+{
+    const QString file = m_dir.filePath(QStringLiteral("sun.png"));
+    QImage pic(20, 20, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    QVERIFY(pic.save(file));
+    TCellControl c;
+    plainSheet(c);
+    c.SetColWidth(0, 160, 1, 0);
+    c.SetRowHeight(1, 25, 1, 0);
+    c.SetCellImage(1, 1, 0, c.AddImage(file), 0, 0, 2);
+    c.S(1, 1, 0, QStringLiteral("晴  "));
+    c.SetCellTextColor(1, 1, 0, c.FindColorIndex(kTeal, 1));
+    c.SetCellAlign(1, 1, 0, 34);
+    const QImage img = grabOf(c);
+    QCOMPARE(QColor(img.pixel(5, 12)), QColor(Qt::red));
+    QRect box;
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 160; ++x)
+            if (isTealish(img.pixel(x, y)))
+                box |= QRect(x, y, 1, 1);
+    QVERIFY(!box.isNull());
+    QVERIFY2(box.left() > 110, qPrintable(QString::number(box.left()))); // right-aligned
+    QVERIFY(qAbs(box.center().y() - 12) <= 3); // centred vertically
 }
 
 void TestCellControl::hiddenRow()
