@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QRect>
+
+#include <vector>
+
+class QPainter;
+class SheetModel;
+
+// Paints a sheet model with a QPainter; shared by the on-screen view and printing.
+// Coordinates are sheet pixels: the painter's transform maps them to the device.
+class SheetPainter
+{
+public:
+    struct Options
+    {
+        bool headers = true; // the header row and column, when the model shows them
+        bool gridLines = true; // the light grid between cells (not printed)
+    };
+
+    explicit SheetPainter(const SheetModel &model);
+
+    // Left edges of columns 0 .. n-1 plus the right edge of the last (n+1 values); a hidden
+    // header column has width 0. Likewise for rows.
+    static std::vector<int> columnEdges(const SheetModel &model, bool headers);
+    static std::vector<int> rowEdges(const SheetModel &model, bool headers);
+
+    // Paints everything that meets area (sheet pixels).
+    void paint(QPainter &painter, const QRect &area, const Options &options) const;
+
+    // Excel-style column name: 1 -> "A", 27 -> "AA".
+    static QString columnName(int col);
+
+private:
+    const SheetModel &m_model;
+};

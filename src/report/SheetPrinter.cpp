@@ -1,0 +1,161 @@
+#include "report/SheetPrinter.h"
+
+#include "platform/AppError.h"
+#include "report/SheetModel.h"
+#include "report/SheetPainter.h"
+
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+SheetPrinter::SheetPrinter(const SheetModel &model)
+    : m_model(model)
+    , m_paper(model.paperWidth(), model.paperHeight())
+{
+}
+
+double SheetPrinter::scale() const
+{
+    const double avail = m_paper.width() - m_model.margin(0) - m_model.margin(2);
+    const int width = m_model.contentWidth();
+    if (width <= 0 || avail <= 0)
+        return 1.0;
+    return std::min(1.0, avail / width);
+}
+
+std::vector<std::pair<int, int>> SheetPrinter::pages() const
+{
+    const SheetModel &m = m_model;
+    const std::vector<int> ys = SheetPainter::rowEdges(m, false);
+    const double availH = std::max(1.0, (m_paper.height() - m.margin(1) - m.margin(3)) / scale());
+    std::vector<std::pair<int, int>> out;
+    int start = 1;
+    const int rows = m.rowCount();
+    while (start < rows) {
+        int end = start + 1; // exclusive
+        while (end < rows && ys[size_t(end) + 1] - ys[size_t(start)] <= availH)
+            ++end;
+        // Move the cut above merged areas that it would split.
+        bool moved = true;
+        while (moved && end < rows) {
+            moved = false;
+            for (const QRect &g : m.mergedRanges()) {
+                if (g.top() < end && g.bottom() >= end && g.top() > start) {
+                    end = g.top();
+                    moved = true;
+                }
+            }
+        }
+        out.emplace_back(start, end - 1);
+        start = end;
+    }
+    if (out.empty())
+        out.emplace_back(1, 0);
+    return out;
+}
+
+void SheetPrinter::paintPage(QPainter &p, int page) const
+{
+    const SheetModel &m = m_model;
+    const auto all = pages();
+    if (page < 0 || page >= int(all.size()))
+        throw AppError(QStringLiteral("Page %1 does not exist").arg(page + 1));
+    const auto [first, last] = all[size_t(page)];
+    const std::vector<int> xs = SheetPainter::columnEdges(m, false);
+    const std::vector<int> ys = SheetPainter::rowEdges(m, false);
+    const double s = scale();
+    const int ml = m.margin(0), mt = m.margin(1), mr = m.margin(2), mb = m.margin(3);
+    const double availW = m_paper.width() - ml - mr;
+    const double availH = m_paper.height() - mt - mb;
+    const int width = xs.back();
+    const int top = ys[size_t(first)];
+    const int height = last >= first ? ys[size_t(last) + 1] - top : 0;
+
+    double x = ml, y = mt;
+    if (m.printHAlign == 1)
+        x += (availW - width * s) / 2;
+    if (m.printVAlign == 1)
+        y += std::max(0.0, (availH - height * s) / 2);
+
+    p.save();
+    p.fillRect(QRectF(QPointF(0, 0), m_paper), Qt::white);
+    if (height > 0 && width > 0) {
+        p.save();
+        p.translate(x, y);
+        p.scale(s, s);
+        p.translate(0, -top);
+        // A thick border on the outer edge reaches 2 pixels beyond the cells.
+        const QRect area(0, top, width, height);
+        p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
+        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false});
+        p.restore();
+    }
+    if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {
+        QFont f;
+        f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
+                       QStringLiteral("Noto Sans CJK SC")});
+        f.setPixelSize(12);
+        p.setFont(f);
+        p.setPen(Qt::black);
+        const QRectF band(ml, m_paper.height() - mb, availW, mb * 0.6);
+        p.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, m.footLeft);
+        p.drawText(band, Qt::AlignHCenter | Qt::AlignVCenter, m.footMiddle);
+        p.drawText(band, Qt::AlignRight | Qt::AlignVCenter, m.footRight);
+    }
+    p.restore();
+}
+
+void SheetPrinter::setupPrinter(QPrinter &printer, const SheetModel &model)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(model.printOrient == 1 ? QPageLayout::Landscape
+                                                      : QPageLayout::Portrait);
+    printer.setFullPage(true);
+}
+
+void SheetPrinter::print(QPrinter &printer, const SheetModel &model)
+{
+    SheetPrinter layout(model);
+    // The page set up in the dialogs wins over the model's defaults.
+    const QSizeF mm = printer.pageLayout().fullRect(QPageLayout::Millimeter).size();
+    layout.setPaperSize(QSizeF(mm.width() / 25.4 * 96, mm.height() / 25.4 * 96));
+    printer.setFullPage(true);
+    QPainter p;
+    if (!p.begin(&printer))
+        throw AppError(QStringLiteral("The printer cannot be started"));
+    const double k = printer.resolution() / 96.0;
+    p.scale(k, k);
+    const int count = int(layout.pages().size());
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            printer.newPage();
+        layout.paintPage(p, i);
+    }
+    p.end();
+}
+
+QList<QImage> SheetPrinter::renderImages(const SheetModel &model, int dpi)
+{
+    SheetPrinter layout(model);
+    const double k = dpi / 96.0;
+    const QSize px(int(std::lround(layout.paperSize().width() * k)),
+                   int(std::lround(layout.paperSize().height() * k)));
+    QList<QImage> out;
+    const int count = int(layout.pages().size());
+    for (int i = 0; i < count; ++i) {
+        QImage img(px, QImage::Format_RGB32);
+        img.setDotsPerMeterX(int(dpi / 0.0254));
+        img.setDotsPerMeterY(int(dpi / 0.0254));
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(k, k);
+        layout.paintPage(p, i);
+        p.end();
+        out.append(img);
+    }
+    return out;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QSizeF>
+
+#include <utility>
+#include <vector>
+
+class QPainter;
+class QPrinter;
+class SheetModel;
+
+// Lays a sheet out on A4 pages: scaled down to one page width (never enlarged), placed by the
+// model's page alignment, cut between rows (never inside a merged area when it can be
+// avoided), the footer's three parts in the bottom margin of every page. Grid lines and
+// headers are not printed, borders are.
+class SheetPrinter
+{
+public:
+    explicit SheetPrinter(const SheetModel &model);
+
+    // Paper size in sheet pixels (96 dpi) the layout uses.
+    void setPaperSize(const QSizeF &paper) { m_paper = paper; }
+    QSizeF paperSize() const { return m_paper; }
+
+    // Row ranges [first, last] of each page; at least one page.
+    std::vector<std::pair<int, int>> pages() const;
+    // Factor from sheet pixels to paper pixels (<= 1).
+    double scale() const;
+
+    // Paints one page; the painter maps paper pixels at 96 dpi (origin at the paper corner).
+    void paintPage(QPainter &painter, int page) const;
+
+    // Prepares a printer: A4, the model's orientation, full-page coordinates.
+    static void setupPrinter(QPrinter &printer, const SheetModel &model);
+    // Prints every page on the printer with its current page layout.
+    static void print(QPrinter &printer, const SheetModel &model);
+    // The pages as images at the given resolution.
+    static QList<QImage> renderImages(const SheetModel &model, int dpi);
+
+private:
+    const SheetModel &m_model;
+    QSizeF m_paper;
+};

@@ -1,0 +1,247 @@
+#include "report/XlsxWriter.h"
+
+#include "platform/AppError.h"
+#include "report/SheetModel.h"
+#include "report/XlsWriter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+namespace {
+
+using FormatKey = std::tuple<int, int, int, QRgb, int, int, int, int, QRgb, QRgb, QRgb, QRgb>;
+
+lxw_format_borders borderOf(int size)
+{
+    switch (size) {
+    case 1:
+        return LXW_BORDER_THIN;
+    case 2:
+        return LXW_BORDER_MEDIUM;
+    case 3:
+        return LXW_BORDER_THICK;
+    default:
+        return LXW_BORDER_NONE;
+    }
+}
+
+void check(lxw_error err, const char *what)
+{
+    if (err != LXW_NO_ERROR)
+        throw AppError(QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                                    QString::fromUtf8(lxw_strerror(err))));
+}
+
+} // namespace
+
+void XlsxWriter::write(const SheetModel &m, const QString &fileName)
+{
+    const int rows = m.rowCount() - 1, cols = m.columnCount() - 1;
+    if (rows > MaxRows || cols > MaxColumns)
+        throw AppError(QStringLiteral("The sheet has %1 rows and %2 columns; an .xlsx sheet "
+                                      "holds at most %3 rows and %4 columns")
+                           .arg(rows)
+                           .arg(cols)
+                           .arg(MaxRows)
+                           .arg(MaxColumns));
+    if (m.sheetName.isEmpty() || m.sheetName.size() > MaxSheetName)
+        throw AppError(QStringLiteral("Sheet name \"%1\" must have 1 to %2 characters")
+                           .arg(m.sheetName)
+                           .arg(MaxSheetName));
+    const QString foot = XlsWriter::footerText(m);
+    if (foot.size() > MaxFooter)
+        throw AppError(QStringLiteral("The footer has %1 characters; at most %2 fit")
+                           .arg(foot.size())
+                           .arg(MaxFooter));
+
+    const QFileInfo target(fileName);
+    QString tmpName;
+    {
+        QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
+                           + QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, tmp.errorString()));
+        tmpName = tmp.fileName();
+    }
+    struct Cleanup
+    {
+        QString name;
+        ~Cleanup()
+        {
+            if (!name.isEmpty())
+                QFile::remove(name);
+        }
+    } cleanup {tmpName};
+
+    const QByteArray tmpPath = QFile::encodeName(tmpName);
+    lxw_workbook *wb = workbook_new(tmpPath.constData());
+    if (!wb)
+        throw AppError(QStringLiteral("Cannot create the workbook %1").arg(fileName));
+    bool closed = false;
+    try {
+        const QByteArray sheetName = m.sheetName.toUtf8();
+        lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.constData());
+        if (!ws)
+            throw AppError(QStringLiteral("Sheet name \"%1\" is not allowed").arg(m.sheetName));
+
+        for (int c = 1; c <= cols; ++c) {
+            const int px = m.columnWidth(c);
+            if (px == 0) {
+                lxw_row_col_options o {1, 0, 0};
+                worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                                                SheetModel::DefaultColumnWidth, nullptr, &o);
+            } else {
+                worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(px),
+                                            nullptr);
+            }
+        }
+        for (int r = 1; r <= rows; ++r) {
+            const int px = m.rowHeight(r);
+            if (px == SheetModel::DefaultRowHeight)
+                continue;
+            if (px == 0) {
+                lxw_row_col_options o {1, 0, 0};
+                worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), SheetModel::DefaultRowHeight,
+                                             nullptr, &o);
+            } else {
+                worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(std::min(px, 545)),
+                                         nullptr);
+            }
+        }
+
+        std::map<FormatKey, lxw_format *> formats;
+        auto formatOf = [&](const SheetCell &c) -> lxw_format * {
+            const QRgb color
+                = c.textColor >= 0 ? m.paletteColor(c.textColor).rgb() & 0xFFFFFF : 0xFF000000u;
+            auto bc = [&](const SheetBorder &b) {
+                return m.paletteColor(b.colorIndex).rgb() & 0xFFFFFF;
+            };
+            const FormatKey key {c.align,     c.fontSize,   0,          color,
+                                 c.left.size, c.right.size, c.top.size, c.bottom.size,
+                                 bc(c.left),  bc(c.right),  bc(c.top),  bc(c.bottom)};
+            auto it = formats.find(key);
+            if (it != formats.end())
+                return it->second;
+            lxw_format *f = workbook_add_format(wb);
+            format_set_font_name(f, "宋体");
+            format_set_font_size(f, c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize);
+            if (color != 0xFF000000u)
+                format_set_font_color(f, lxw_color_t(color));
+            const int a = c.align;
+            if (a & 4)
+                format_set_align(f, LXW_ALIGN_CENTER);
+            else if (a & 2)
+                format_set_align(f, LXW_ALIGN_RIGHT);
+            else if (a & 1)
+                format_set_align(f, LXW_ALIGN_LEFT);
+            if (a & 16)
+                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+            else if (a & 8)
+                format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+            else
+                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+            if (c.left.size) {
+                format_set_left(f, uint8_t(borderOf(c.left.size)));
+                format_set_left_color(f, lxw_color_t(bc(c.left)));
+            }
+            if (c.right.size) {
+                format_set_right(f, uint8_t(borderOf(c.right.size)));
+                format_set_right_color(f, lxw_color_t(bc(c.right)));
+            }
+            if (c.top.size) {
+                format_set_top(f, uint8_t(borderOf(c.top.size)));
+                format_set_top_color(f, lxw_color_t(bc(c.top)));
+            }
+            if (c.bottom.size) {
+                format_set_bottom(f, uint8_t(borderOf(c.bottom.size)));
+                format_set_bottom_color(f, lxw_color_t(bc(c.bottom)));
+            }
+            formats.emplace(key, f);
+            return f;
+        };
+
+        for (const QRect &r : m.mergedRanges()) {
+            check(worksheet_merge_range(ws, lxw_row_t(r.top() - 1), lxw_col_t(r.left() - 1),
+                                        lxw_row_t(r.bottom() - 1), lxw_col_t(r.right() - 1), "",
+                                        formatOf(m.cell(r.left(), r.top()))),
+                  "merge");
+        }
+        std::vector<QByteArray> imageData;
+        m.forEachCell([&](int col, int row, const SheetCell &c) {
+            const lxw_row_t r = lxw_row_t(row - 1);
+            const lxw_col_t cc = lxw_col_t(col - 1);
+            lxw_format *f = formatOf(c);
+            if (c.kind == SheetCell::Text) {
+                const QByteArray text = c.text.toUtf8();
+                worksheet_write_string(ws, r, cc, text.constData(), f);
+            } else if (c.kind == SheetCell::Number) {
+                worksheet_write_number(ws, r, cc, c.number, f);
+            } else {
+                worksheet_write_blank(ws, r, cc, f);
+            }
+            if (c.image >= 0) {
+                const QImage img = m.image(c.image);
+                QByteArray png;
+                QBuffer buf(&png);
+                buf.open(QIODevice::WriteOnly);
+                img.save(&buf, "PNG");
+                imageData.push_back(png);
+                lxw_image_options o {};
+                o.x_offset = 1;
+                o.y_offset = 1;
+                const double sx = double(m.columnWidth(col) - 2) / std::max(1, img.width());
+                const double sy = double(m.rowHeight(row) - 2) / std::max(1, img.height());
+                const double s = std::clamp(std::min(sx, sy), 0.01, 1.0);
+                o.x_scale = c.imageStyle == 1 ? sx : s;
+                o.y_scale = c.imageStyle == 1 ? sy : s;
+                o.object_position = LXW_OBJECT_MOVE_AND_SIZE;
+                worksheet_insert_image_buffer_opt(
+                    ws, r, cc,
+                    reinterpret_cast<const unsigned char *>(imageData.back().constData()),
+                    size_t(imageData.back().size()), &o);
+            }
+        });
+
+        worksheet_set_paper(ws, 9);
+        if (m.printOrient == 1)
+            worksheet_set_landscape(ws);
+        else
+            worksheet_set_portrait(ws);
+        worksheet_fit_to_pages(ws, 1, 0);
+        if (m.printHAlign == 1)
+            worksheet_center_horizontally(ws);
+        if (m.printVAlign == 1)
+            worksheet_center_vertically(ws);
+        worksheet_set_margins(ws, m.marginMm[0] / 25.4, m.marginMm[2] / 25.4, m.marginMm[1] / 25.4,
+                              m.marginMm[3] / 25.4);
+        if (!foot.isEmpty()) {
+            const QByteArray f = foot.toUtf8();
+            check(worksheet_set_footer(ws, f.constData()), "footer");
+        }
+
+        closed = true;
+        check(workbook_close(wb), "write");
+    } catch (...) {
+        if (!closed)
+            workbook_close(wb);
+        throw;
+    }
+    // QTemporaryFile made it private; give it the permissions of a normal new file.
+    QFile::setPermissions(tmpName,
+                          QFile::exists(fileName) ? QFile::permissions(fileName)
+                                                  : QFile::ReadOwner | QFile::WriteOwner
+                                  | QFile::ReadGroup | QFile::ReadOther);
+    if (std::rename(tmpPath.constData(), QFile::encodeName(fileName).constData()) != 0)
+        throw AppError(QStringLiteral("Cannot replace %1").arg(fileName));
+    cleanup.name.clear();
+}

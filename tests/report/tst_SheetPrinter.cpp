@@ -1,0 +1,217 @@
+#include "SampleSheet.h"
+
+#include "report/CellControl.h"
+#include "report/SheetPrinter.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+bool isDark(QRgb p)
+{
+    return qRed(p) < 100 && qGreen(p) < 100 && qBlue(p) < 100;
+}
+
+// Dark pixels inside a rectangle of the image.
+int darkIn(const QImage &img, const QRect &r)
+{
+    int n = 0;
+    const QRect in = r.intersected(img.rect());
+    for (int y = in.top(); y <= in.bottom(); ++y)
+        for (int x = in.left(); x <= in.right(); ++x)
+            n += isDark(img.pixel(x, y));
+    return n;
+}
+
+} // namespace
+
+class TestSheetPrinter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+    void orientation_data();
+    void orientation();
+    void footerOnEveryPage();
+    void scaledToPageWidth();
+    void pageBreaksKeepMergedAreas();
+    void pdfHasEveryPage();
+    void dialogsCancelled();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestSheetPrinter::orientation_data()
+{
+    QTest::addColumn<int>("orient");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("code 1 landscape") << 1 << true;
+    QTest::newRow("code 0 portrait") << 0 << false;
+    QTest::newRow("code 2 portrait") << 2 << false;
+}
+
+void TestSheetPrinter::orientation()
+{
+    QFETCH(int, orient);
+    QFETCH(bool, landscape);
+    TCellControl c;
+    c.SetCols(5, 0);
+    c.SetRows(5, 0);
+    c.PrintSetOrient(orient);
+    QCOMPARE(c.PrintGetOrient(), orient);
+    const QList<QImage> pages = SheetPrinter::renderImages(c.model(), 48);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(pages[0].width() > pages[0].height(), landscape);
+    QPrinter printer;
+    SheetPrinter::setupPrinter(printer, c.model());
+    QCOMPARE(printer.pageLayout().orientation(),
+             landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void TestSheetPrinter::footerOnEveryPage()
+{
+    TCellControl c;
+    sample::build(c);
+    SheetPrinter layout(c.model());
+    const auto pages = layout.pages();
+    QVERIFY(pages.size() >= 2);
+    QCOMPARE(pages.front().first, 1);
+    QCOMPARE(pages.back().second, 43);
+    for (size_t i = 1; i < pages.size(); ++i)
+        QCOMPARE(pages[i].first, pages[i - 1].second + 1);
+
+    const QList<QImage> images = SheetPrinter::renderImages(c.model(), 96);
+    QCOMPARE(images.size(), int(pages.size()));
+    const SheetModel &m = c.model();
+    for (const QImage &img : images) {
+        // Right part of the footer, in the bottom margin at the right.
+        const QRect right(img.width() - m.margin(2) - 150, img.height() - m.margin(3), 150,
+                          m.margin(3));
+        QVERIFY(darkIn(img, right) > 20);
+        // Nothing in the left part of the footer.
+        const QRect left(m.margin(0), img.height() - m.margin(3) + 2, 150, m.margin(3) - 4);
+        QCOMPARE(darkIn(img, left), 0);
+    }
+}
+
+void TestSheetPrinter::scaledToPageWidth()
+{
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(41, 0);
+    c.SetRows(3, 0);
+    for (int col = 1; col <= 40; ++col)
+        c.SetColWidth(0, 100, col, 0); // 4000 pixels: far wider than the paper
+    c.DrawGridLine(1, 1, 40, 2, 0, 2, -1);
+    SheetPrinter layout(c.model());
+    const double avail = c.PrintGetPaperWidth(0) - c.PrintGetMargin(0) - c.PrintGetMargin(2);
+    QVERIFY(qAbs(layout.scale() - avail / 4000.0) < 1e-9);
+    const QImage img = SheetPrinter::renderImages(c.model(), 96).first();
+    // The frame reaches the right margin and stays inside the paper.
+    int rightmost = -1;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if (QColor(img.pixel(x, y)) != QColor(Qt::white))
+                rightmost = std::max(rightmost, x);
+    QVERIFY(rightmost > img.width() - c.PrintGetMargin(2) - 4);
+    QVERIFY(rightmost < img.width() - c.PrintGetMargin(2) + 3);
+
+    // A narrow sheet keeps its size and is centred with page alignment 1.
+    TCellControl narrow;
+    narrow.PrintSetOrient(1);
+    narrow.SetCols(2, 0);
+    narrow.SetRows(2, 0);
+    narrow.SetColWidth(0, 200, 1, 0);
+    narrow.DrawGridLine(1, 1, 1, 1, 0, 1, -1);
+    narrow.PrintSetAlign(1, 0);
+    QCOMPARE(SheetPrinter(narrow.model()).scale(), 1.0);
+    const QImage n = SheetPrinter::renderImages(narrow.model(), 96).first();
+    int first = -1;
+    for (int x = 0; x < n.width(); ++x)
+        if (isDark(n.pixel(x, narrow.PrintGetMargin(1) + 10))) {
+            first = x;
+            break;
+        }
+    QVERIFY(qAbs(first - (n.width() - 200) / 2) <= 3);
+}
+
+void TestSheetPrinter::pageBreaksKeepMergedAreas()
+{
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(61, 0);
+    for (int r = 1; r <= 60; ++r)
+        c.SetRowHeight(1, 40, r, 0);
+    for (int r = 1; r < 60; r += 3)
+        c.MergeCells(1, r, 2, r + 2);
+    SheetPrinter layout(c.model());
+    const auto pages = layout.pages();
+    QVERIFY(pages.size() >= 3);
+    for (const auto &[first, last] : pages)
+        for (const QRect &g : c.model().mergedRanges())
+            QVERIFY2(!(g.top() <= last && g.bottom() > last),
+                     qPrintable(QStringLiteral("page ends at %1 inside %2-%3")
+                                    .arg(last)
+                                    .arg(g.top())
+                                    .arg(g.bottom())));
+}
+
+void TestSheetPrinter::pdfHasEveryPage()
+{
+    TCellControl c;
+    sample::build(c);
+    const QString pdf = m_dir.filePath(QStringLiteral("sheet.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    SheetPrinter::setupPrinter(printer, c.model());
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    SheetPrinter::print(printer, c.model());
+    QFile f(pdf);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray data = f.readAll();
+    QVERIFY(data.startsWith("%PDF"));
+    const int pages = int(SheetPrinter(c.model()).pages().size());
+    QCOMPARE(int(data.count("/Type /Page\n")) + int(data.count("/Type /Page\r")), pages);
+}
+
+// Answers the next modal dialog by rejecting it, remembering its class.
+static void rejectNextDialog(QString *seen)
+{
+    QTimer::singleShot(50, [seen]() {
+        QWidget *w = QApplication::activeModalWidget();
+        if (auto *d = qobject_cast<QDialog *>(w)) {
+            *seen = QString::fromLatin1(d->metaObject()->className());
+            d->reject();
+        } else {
+            rejectNextDialog(seen);
+        }
+    });
+}
+
+void TestSheetPrinter::dialogsCancelled()
+{
+    TCellControl c;
+    sample::build(c);
+    QString seen;
+    rejectNextDialog(&seen);
+    QCOMPARE(c.PrintPreview(1, 0), 0);
+    QCOMPARE(seen, QStringLiteral("QPrintPreviewDialog"));
+    seen.clear();
+    rejectNextDialog(&seen);
+    QCOMPARE(c.PrintSheet(1, 0), 0);
+    QVERIFY(seen.contains(QLatin1String("PrintDialog")));
+}
+
+QTEST_MAIN(TestSheetPrinter)
+#include "tst_SheetPrinter.moc"

@@ -1,0 +1,520 @@
+#include "SampleSheet.h"
+#include "XlsReader.h"
+
+#include "report/CellControl.h"
+#include "report/CompoundFile.h"
+#include "report/XlsWriter.h"
+
+#include <QFile>
+#include <QRect>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <freexl.h>
+
+using namespace xlsread;
+
+namespace {
+
+struct FreeXl
+{
+    const void *h = nullptr;
+    int rc = -1;
+    explicit FreeXl(const QString &path)
+    {
+        rc = freexl_open(QFile::encodeName(path).constData(), &h);
+        if (rc == FREEXL_OK && !h)
+            rc = FREEXL_NULL_HANDLE; // freexl 1.0.6 gives up on strings over three records
+        if (rc == FREEXL_OK)
+            rc = freexl_select_active_worksheet(h, 0);
+    }
+    ~FreeXl() { freexl_close(h); }
+    QVariant value(unsigned row, unsigned short col) const
+    {
+        FreeXL_CellValue v;
+        if (freexl_get_cell_value(h, row, col, &v) != FREEXL_OK)
+            return QStringLiteral("<error>");
+        switch (v.type) {
+        case FREEXL_CELL_INT:
+            return double(v.value.int_value);
+        case FREEXL_CELL_DOUBLE:
+            return v.value.double_value;
+        case FREEXL_CELL_TEXT:
+        case FREEXL_CELL_SST_TEXT:
+            return QString::fromUtf8(v.value.text_value);
+        default:
+            return QVariant();
+        }
+    }
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<Record> sheetRecords(const QString &path)
+{
+    QString error;
+    const QByteArray stream = workbookStream(readAll(path), &error);
+    if (stream.isEmpty())
+        qWarning() << error;
+    return records(stream);
+}
+
+QList<Record> ofType(const QList<Record> &recs, quint16 type)
+{
+    QList<Record> out;
+    for (const Record &r : recs)
+        if (r.type == type)
+            out.append(r);
+    return out;
+}
+
+QSet<QString> mergesIn(const QList<Record> &recs)
+{
+    QSet<QString> out;
+    for (const Record &r : ofType(recs, 0x00E5)) {
+        const int n = u16(r.data, 0);
+        for (int i = 0; i < n; ++i)
+            out.insert(QStringLiteral("%1,%2-%3,%4")
+                           .arg(u16(r.data, 2 + 8 * i + 4))
+                           .arg(u16(r.data, 2 + 8 * i))
+                           .arg(u16(r.data, 2 + 8 * i + 6))
+                           .arg(u16(r.data, 2 + 8 * i + 2)));
+    }
+    return out;
+}
+
+// The XF index of the cell record at (row, col), or -1.
+int xfOf(const QList<Record> &recs, int row, int col)
+{
+    for (const Record &r : recs)
+        if ((r.type == 0x00FD || r.type == 0x0203 || r.type == 0x0201) && r.data.size() >= 6
+            && u16(r.data, 0) == row && u16(r.data, 2) == col)
+            return u16(r.data, 4);
+    return -1;
+}
+
+} // namespace
+
+class TestXlsWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+
+    void sampleReadsBackWithFreexl();
+    void sampleStructure();
+    void formatsOfCells();
+    void sharedStringsAcrossContinue_data();
+    void sharedStringsAcrossContinue();
+    void mergedRangesBeyondOneRecord();
+    void limits_data();
+    void limits();
+    void largestSheetIsWritten();
+    void xlsxIsWritten();
+    void emptySheet();
+    void compoundFileSizes_data();
+    void compoundFileSizes();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestXlsWriter::sampleReadsBackWithFreexl()
+{
+    TCellControl c;
+    sample::build(c);
+    const QString path = m_dir.filePath(QStringLiteral("sample.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    QVERIFY(c.lastError().isEmpty());
+
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    QCOMPARE(freexl_worksheet_dimensions(x.h, &rows, &cols), FREEXL_OK);
+    QCOMPARE(rows, 43u);
+    QCOMPARE(cols, static_cast<unsigned short>(32));
+    QCOMPARE(x.value(0, 0).toString(), QStringLiteral("测试工程  2026年晴雨表及全年天气统计"));
+    QCOMPARE(x.value(2, 0).toString(), QStringLiteral("月份"));
+    QCOMPARE(x.value(2, 1).toDouble(), 1.0);
+    QCOMPARE(x.value(2, 31).toDouble(), 31.0);
+    QCOMPARE(x.value(3, 0).toString(), QStringLiteral("一"));
+    // First recorded day: month 1, day 1 -> column 2 of rows 4 and 5 (workbook 1, 3 and 4).
+    QCOMPARE(x.value(3, 1).toString(), QStringLiteral("晴"));
+    QCOMPARE(x.value(4, 1).toString(), QStringLiteral("雨"));
+    QCOMPARE(x.value(29, 0).toString(), QStringLiteral("单位:天"));
+    QCOMPARE(x.value(29, 26).toString(), QStringLiteral("全年合计"));
+    QCOMPARE(x.value(33, 4).toString(), QStringLiteral("1")); // k 1, i 1 -> 1
+    QCOMPARE(x.value(31, 4).toString(), QStringLiteral("0.5"));
+
+    // Merged ranges as the model holds them, in workbook coordinates.
+    QSet<QString> expected;
+    for (const QRect &r : c.model().mergedRanges())
+        expected.insert(QStringLiteral("%1,%2-%3,%4")
+                            .arg(r.left() - 1)
+                            .arg(r.top() - 1)
+                            .arg(r.right() - 1)
+                            .arg(r.bottom() - 1));
+    QCOMPARE(expected.size(), 400);
+    QCOMPARE(mergesIn(sheetRecords(path)), expected);
+}
+
+void TestXlsWriter::sampleStructure()
+{
+    TCellControl c;
+    sample::build(c);
+    const QString path = m_dir.filePath(QStringLiteral("structure.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    const QByteArray file = readAll(path);
+    QString error;
+    const QByteArray stream = workbookStream(file, &error);
+    QVERIFY2(!stream.isEmpty(), qPrintable(error));
+    QCOMPARE(stream.size() % 512, 0);
+    const QList<Record> recs = records(stream);
+    for (const Record &r : recs)
+        QVERIFY(r.data.size() <= 8224);
+    // Everything after the last EOF is zero padding.
+    const Record &last = recs.last();
+    QCOMPARE(last.type, quint16(0x000A));
+    QVERIFY(stream.mid(last.pos + 4).count('\0') == stream.size() - last.pos - 4);
+
+    // BOUNDSHEET points at the worksheet's BOF.
+    const QList<Record> bound = ofType(recs, 0x0085);
+    QCOMPARE(bound.size(), 1);
+    const quint32 sheetPos = u32(bound[0].data, 0);
+    QCOMPARE(u16(stream, int(sheetPos)), quint16(0x0809));
+    QCOMPARE(u16(stream, int(sheetPos) + 6), quint16(0x0010));
+
+    // INDEX points at DEFCOLWIDTH and at every DBCELL.
+    const QList<Record> index = ofType(recs, 0x020B);
+    QCOMPARE(index.size(), 1);
+    QCOMPARE(u32(index[0].data, 8), 43u);
+    QCOMPARE(u16(stream, int(u32(index[0].data, 12))), quint16(0x0055));
+    const int blocks = (index[0].data.size() - 16) / 4;
+    QCOMPARE(blocks, 2);
+    QCOMPARE(ofType(recs, 0x00D7).size(), blocks);
+    for (int i = 0; i < blocks; ++i)
+        QCOMPARE(u16(stream, int(u32(index[0].data, 16 + 4 * i))), quint16(0x00D7));
+
+    // EXTSST buckets point at the starts of strings inside SST.
+    const QList<Record> ext = ofType(recs, 0x00FF);
+    QCOMPARE(ext.size(), 1);
+    const QList<Record> sst = ofType(recs, 0x00FC);
+    QCOMPARE(sst.size(), 1);
+    const quint32 firstString = u32(ext[0].data, 2);
+    QCOMPARE(int(firstString), sst[0].pos + 4 + 8);
+    QCOMPARE(u16(ext[0].data, 6), quint16(12));
+
+    // Hidden row 28 (workbook row 27): hidden flag with a non-zero custom height.
+    bool found = false;
+    for (const Record &r : ofType(recs, 0x0208)) {
+        if (u16(r.data, 0) != 27)
+            continue;
+        found = true;
+        QVERIFY(u16(r.data, 6) > 0);
+        QVERIFY(u32(r.data, 12) & 0x20);
+        QVERIFY(u32(r.data, 12) & 0x40);
+        QVERIFY(u32(r.data, 12) & 0x100);
+    }
+    QVERIFY(found);
+    // Row 3 (workbook row 2) is 50 pixels = 750 twips.
+    for (const Record &r : ofType(recs, 0x0208))
+        if (u16(r.data, 0) == 2)
+            QCOMPARE(u16(r.data, 6), quint16(750));
+
+    // Landscape: orientation bit and the two "ignore" bits clear; A4; fit one page wide.
+    const QList<Record> setup = ofType(recs, 0x00A1);
+    QCOMPARE(setup.size(), 1);
+    QCOMPARE(u16(setup[0].data, 0), quint16(9));
+    QCOMPARE(u16(setup[0].data, 10) & 0x0046, 0);
+    QCOMPARE(u16(setup[0].data, 6), quint16(1));
+
+    // Footer with its right part.
+    const QList<Record> footer = ofType(recs, 0x0015);
+    QCOMPARE(footer.size(), 1);
+    const QByteArray fd = footer[0].data;
+    const int n = u16(fd, 0);
+    QCOMPARE(fd[2] & 1, 1);
+    QString text;
+    for (int i = 0; i < n; ++i)
+        text.append(QChar(u16(fd, 3 + 2 * i)));
+    QCOMPARE(text, QStringLiteral("&RMarrel软件"));
+
+    // Column 1 (workbook column 0) is 100 pixels wide.
+    const QList<Record> colinfo = ofType(recs, 0x007D);
+    QVERIFY(!colinfo.isEmpty());
+    QCOMPARE(u16(colinfo[0].data, 0), quint16(0));
+    QCOMPARE(int(u16(colinfo[0].data, 4)), XlsWriter::columnWidthUnits(100));
+
+    // DIMENSIONS: 43 rows, 32 columns.
+    const QList<Record> dim = ofType(recs, 0x0200);
+    QCOMPARE(dim.size(), 1);
+    QCOMPARE(u32(dim[0].data, 4), 43u);
+    QCOMPARE(u16(dim[0].data, 10), quint16(32));
+}
+
+void TestXlsWriter::formatsOfCells()
+{
+    TCellControl c;
+    sample::build(c);
+    const QString path = m_dir.filePath(QStringLiteral("formats.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    const QList<Record> recs = sheetRecords(path);
+    const QList<Record> xfs = ofType(recs, 0x00E0);
+    const QList<Record> fonts = ofType(recs, 0x0031);
+    QVERIFY(xfs.size() > 16);
+    QVERIFY(fonts.size() >= 4);
+    auto fontOf = [&](int xf) {
+        const int idx = u16(xfs[xf].data, 0);
+        return fonts[idx >= 5 ? idx - 1 : idx].data;
+    };
+
+    // Title: centred both ways, 12 points, thick top border, medium bottom (inside the table).
+    const int title = xfOf(recs, 0, 0);
+    QVERIFY(title >= 16);
+    QCOMPARE(quint8(xfs[title].data[6]), quint8(0x12));
+    QCOMPARE(u16(fontOf(title), 0), quint16(240));
+    const quint32 lines = u32(xfs[title].data, 10);
+    QCOMPARE(int(lines & 0xF), 5); // left: thick
+    QCOMPARE(int((lines >> 8) & 0xF), 5); // top: thick
+    QCOMPARE(int((lines >> 12) & 0xF), 2); // bottom: medium
+
+    // Day numbers: teal text.
+    const int day = xfOf(recs, 2, 1);
+    QVERIFY(day >= 16);
+    QCOMPARE(u16(fontOf(day), 4), quint16(0x15));
+
+    // Merged cells without content carry their border format as BLANK records.
+    const int blank = xfOf(recs, 1, 5);
+    QVERIFY(blank >= 16);
+    QCOMPARE(int((u32(xfs[blank].data, 10) >> 12) & 0xF), 2);
+}
+
+void TestXlsWriter::sharedStringsAcrossContinue_data()
+{
+    QTest::addColumn<QStringList>("texts");
+    // freexl 1.0.6 refuses a string that runs over more than two records; xlrd and
+    // LibreOffice read those (checked outside the suite), here our own reader does.
+    QTest::addColumn<bool>("freexl");
+    const QString han = QStringLiteral("晴雨表统计");
+    QTest::newRow("Chinese strings across records")
+        << QStringList {han.repeated(600), QStringLiteral("月份"), han.repeated(700),
+                        han.repeated(500), han.repeated(800),      han.repeated(650)}
+        << true;
+    QTest::newRow("Chinese strings over three records")
+        << QStringList {han.repeated(2000), han.repeated(1700), QStringLiteral("月份"),
+                        han.repeated(900)}
+        << false;
+    QTest::newRow("latin strings")
+        << QStringList {QStringLiteral("abc").repeated(2500), QStringLiteral("xyz").repeated(2000)}
+        << true;
+    // A surrogate pair would straddle the record boundary at an odd offset.
+    QTest::newRow("non-BMP characters")
+        << QStringList {QStringLiteral("a") + QStringLiteral("𠀀").repeated(1500),
+                        QStringLiteral("𠀀b").repeated(1500), QStringLiteral("𠀀").repeated(1500)}
+        << true;
+    QStringList shorts;
+    for (int i = 0; i < 3000; ++i)
+        shorts << QStringLiteral("第%1天").arg(i);
+    QTest::newRow("many short strings") << shorts << true;
+}
+
+void TestXlsWriter::sharedStringsAcrossContinue()
+{
+    QFETCH(QStringList, texts);
+    QFETCH(bool, freexl);
+    TCellControl c;
+    const int perRow = 10;
+    c.SetCols(perRow + 1, 0);
+    c.SetRows(int(texts.size()) / perRow + 2, 0);
+    for (int i = 0; i < texts.size(); ++i)
+        c.S(i % perRow + 1, i / perRow + 1, 0, texts[i]);
+    const QString path = m_dir.filePath(QStringLiteral("sst.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+
+    const QList<Record> recs = sheetRecords(path);
+    QString error;
+    const QStringList strings = sharedStrings(recs, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(strings, texts);
+    if (texts.join(QString()).size() > 8224)
+        QVERIFY(!ofType(recs, 0x003C).isEmpty());
+    for (const Record &r : recs)
+        QVERIFY(r.data.size() <= 8224);
+    if (!freexl)
+        return;
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+    for (int i = 0; i < texts.size(); i += std::max<int>(1, int(texts.size()) / 50))
+        QCOMPARE(x.value(unsigned(i / perRow), static_cast<unsigned short>(i % perRow)).toString(),
+                 texts[i]);
+}
+
+void TestXlsWriter::mergedRangesBeyondOneRecord()
+{
+    TCellControl c;
+    c.SetCols(41, 0);
+    c.SetRows(121, 0);
+    int count = 0;
+    for (int r = 1; r + 1 <= 120; r += 2)
+        for (int col = 1; col <= 40; col += 2, ++count)
+            c.MergeCells(col, r, col + 1, r + 1);
+    QCOMPARE(count, 1200);
+    const QString path = m_dir.filePath(QStringLiteral("merges.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    const QList<Record> recs = sheetRecords(path);
+    const QList<Record> merged = ofType(recs, 0x00E5);
+    QCOMPARE(merged.size(), 2);
+    QCOMPARE(u16(merged[0].data, 0), quint16(1026));
+    QCOMPARE(u16(merged[1].data, 0), quint16(174));
+    QCOMPARE(mergesIn(recs).size(), 1200);
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+}
+
+void TestXlsWriter::limits_data()
+{
+    QTest::addColumn<int>("cols");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("sheetName");
+    QTest::addColumn<QString>("footer");
+    QTest::addColumn<QString>("errorPart");
+    QTest::newRow("257 columns") << 258 << 3 << "Sheet1"
+                                 << ""
+                                 << "256";
+    QTest::newRow("65537 rows") << 3 << 65538 << "Sheet1"
+                                << ""
+                                << "65536";
+    QTest::newRow("32-character sheet name") << 3 << 3 << QString(32, u'x') << ""
+                                             << "31";
+    QTest::newRow("sheet name with slash") << 3 << 3 << "a/b"
+                                           << ""
+                                           << "/";
+    QTest::newRow("empty sheet name") << 3 << 3 << ""
+                                      << ""
+                                      << "1 to 31";
+    QTest::newRow("footer of 300 characters") << 3 << 3 << "Sheet1" << QString(300, u'软') << "255";
+}
+
+void TestXlsWriter::limits()
+{
+    QFETCH(int, cols);
+    QFETCH(int, rows);
+    QFETCH(QString, sheetName);
+    QFETCH(QString, footer);
+    QFETCH(QString, errorPart);
+    TCellControl c;
+    c.SetCols(cols, 0);
+    c.SetRows(rows, 0);
+    c.S(1, 1, 0, QStringLiteral("x"));
+    c.model().sheetName = sheetName;
+    c.PrintSetFoot(QString(), footer, QString());
+    const QString path = m_dir.filePath(QStringLiteral("limit.xls"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old content");
+    }
+    QCOMPARE(c.ExportExcelFile(path), 0);
+    QVERIFY2(c.lastError().contains(errorPart), qPrintable(c.lastError()));
+    QCOMPARE(readAll(path), QByteArray("old content"));
+    QVERIFY(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size() >= 1);
+}
+
+void TestXlsWriter::largestSheetIsWritten()
+{
+    TCellControl c;
+    c.SetCols(257, 0);
+    c.SetRows(65537, 0);
+    c.S(256, 65536, 0, QStringLiteral("最后"));
+    c.D(1, 1, 0, 2.5);
+    c.SetRowHeight(1, 0, 40000, 0);
+    const QString path = m_dir.filePath(QStringLiteral("largest.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    QCOMPARE(freexl_worksheet_dimensions(x.h, &rows, &cols), FREEXL_OK);
+    QCOMPARE(rows, 65536u);
+    QCOMPARE(cols, static_cast<unsigned short>(256));
+    QCOMPARE(x.value(65535, 255).toString(), QStringLiteral("最后"));
+    QCOMPARE(x.value(0, 0).toDouble(), 2.5);
+}
+
+void TestXlsWriter::xlsxIsWritten()
+{
+    TCellControl c;
+    sample::build(c);
+    const QString path = m_dir.filePath(QStringLiteral("sample.xlsx"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    const QByteArray data = readAll(path);
+    QVERIFY(data.startsWith("PK\x03\x04"));
+    QVERIFY(data.contains("xl/worksheets/sheet1.xml"));
+    // No temporary file is left beside it.
+    const QStringList left
+        = QDir(m_dir.path())
+              .entryList({QStringLiteral(".sample.xlsx*")}, QDir::Files | QDir::Hidden);
+    QVERIFY2(left.isEmpty(), qPrintable(left.join(u',')));
+
+    // A failing export keeps the old file.
+    c.model().sheetName = QString(40, u'x');
+    QCOMPARE(c.ExportExcelFile(path), 0);
+    QCOMPARE(readAll(path), data);
+}
+
+void TestXlsWriter::emptySheet()
+{
+    TCellControl c;
+    const QString path = m_dir.filePath(QStringLiteral("empty.xls"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    FreeXl x(path);
+    QCOMPARE(x.rc, FREEXL_OK);
+    unsigned int rows = 1;
+    unsigned short cols = 1;
+    QCOMPARE(freexl_worksheet_dimensions(x.h, &rows, &cols), FREEXL_OK);
+    QCOMPARE(rows, 0u);
+    QCOMPARE(cols, static_cast<unsigned short>(0));
+}
+
+void TestXlsWriter::compoundFileSizes_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("difat");
+    QTest::newRow("empty") << 0 << false;
+    QTest::newRow("one record") << 20 << false;
+    QTest::newRow("just under the mini-stream cutoff") << 4095 << false;
+    QTest::newRow("the cutoff") << 4096 << false;
+    QTest::newRow("odd size") << 70001 << false;
+    QTest::newRow("fills 109 FAT sectors") << (109 * 128 - 110) * 512 << false;
+    QTest::newRow("needs a DIFAT sector") << 8 * 1024 * 1024 << true;
+}
+
+void TestXlsWriter::compoundFileSizes()
+{
+    QFETCH(int, size);
+    QFETCH(bool, difat);
+    QByteArray stream(size, Qt::Uninitialized);
+    for (int i = 0; i < size; ++i)
+        stream[i] = char((i * 7 + i / 511) & 0xFF);
+    const QByteArray file = CompoundFile::build(stream);
+    QString error;
+    const QByteArray back = workbookStream(file, &error);
+    QVERIFY2(!back.isEmpty(), qPrintable(error));
+    QVERIFY(back.size() >= std::max(size, 4096));
+    QCOMPARE(back.size() % 512, 0);
+    QCOMPARE(back.left(size), stream);
+    QVERIFY(back.mid(size).count('\0') == back.size() - size);
+    QCOMPARE(u32(file, 72) > 0, difat);
+    QCOMPARE(u32(file, 68) != 0xFFFFFFFE, difat);
+}
+
+QTEST_MAIN(TestXlsWriter)
+#include "tst_XlsWriter.moc"
