@@ -1,11 +1,11 @@
 #include "report/XlsWriter.h"
 
 #include "platform/AppError.h"
+#include "platform/SaveFile.h"
 #include "report/CompoundFile.h"
 #include "report/SheetModel.h"
 
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <algorithm>
@@ -687,10 +687,7 @@ QByteArray XlsWriter::fileImage(const SheetModel &model)
 
 void XlsWriter::write(const SheetModel &model, const QString &fileName)
 {
-    const QByteArray image = fileImage(model);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
-    if (file.write(image) != image.size() || !file.commit())
-        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString()));
+    QString reason;
+    if (!platform::saveWholeFile(fileName, fileImage(model), &reason))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
 }
