@@ -32,10 +32,20 @@ int mmToPx(double mm)
 
 } // namespace
 
-SheetModel::SheetModel()
+const QList<QColor> &SheetModel::standardPalette()
 {
-    for (QRgb rgb : kStandardPalette)
-        m_palette.append(QColor::fromRgb(rgb));
+    static const QList<QColor> palette = [] {
+        QList<QColor> colors;
+        for (QRgb rgb : kStandardPalette)
+            colors.append(QColor::fromRgb(rgb));
+        return colors;
+    }();
+    return palette;
+}
+
+SheetModel::SheetModel()
+    : m_palette(standardPalette())
+{
     setColumnCount(1);
     setRowCount(1);
 }

@@ -97,6 +97,10 @@ public:
             f(int(it.key() & 0xffffffff), int(it.key() >> 32), it.value());
     }
 
+    // The 56 colours of the standard spreadsheet palette (indices 8 .. 63 of an .xls file);
+    // a new sheet's palette starts with them.
+    static const QList<QColor> &standardPalette();
+
     // Shortest decimal form of a number: 3.5, 0, 12.
     static QString numberText(double value);
     // Text shown in a cell: its text, or its number in the shortest form.

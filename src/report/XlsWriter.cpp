@@ -17,17 +17,6 @@
 
 namespace {
 
-// Standard colours at .xls indices 8 .. 63.
-const QRgb kXlsPalette[56] = {
-    0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF,
-    0x800000, 0x008000, 0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080,
-    0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF, 0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF,
-    0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000, 0x008080, 0x0000FF,
-    0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
-    0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696,
-    0x003366, 0x339966, 0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333,
-};
-
 constexpr int kMaxCellText = 32767;
 constexpr quint16 kAutoColor = 0x7FFF;
 constexpr int kDefaultXf = 15;
@@ -308,8 +297,9 @@ int XlsWriter::colorIndex(const QColor &color)
 {
     int best = 0;
     long bestDist = -1;
-    for (int i = 0; i < 56; ++i) {
-        const QColor p = QColor::fromRgb(kXlsPalette[i]);
+    const QList<QColor> &palette = SheetModel::standardPalette();
+    for (int i = 0; i < palette.size(); ++i) {
+        const QColor &p = palette.at(i);
         const long dr = p.red() - color.red(), dg = p.green() - color.green(),
                    db = p.blue() - color.blue();
         const long dist = dr * dr + dg * dg + db * db;
