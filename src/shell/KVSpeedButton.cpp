@@ -144,12 +144,28 @@ TKVSpeedButton::Placement TKVSpeedButton::computePlacement(const QSize &buttonSi
     return {QPoint(px, py) + offset, QRect(QPoint(tx, ty) + offset, textSize)};
 }
 
+namespace {
+
+QStringList captionLines(const QString &caption)
+{
+    QString text = caption;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text.split(QLatin1Char('\n'));
+}
+
+} // namespace
+
 QSize TKVSpeedButton::captionSize() const
 {
     if (FCaption.isEmpty())
         return {0, 0};
-    // Lines break only at the caption's own line breaks.
-    return fontMetrics().boundingRect(QRect(), Qt::AlignLeft | Qt::AlignTop, FCaption).size();
+    // Lines break only at the caption's own line breaks; each is one font height.
+    const QFontMetrics metrics = fontMetrics();
+    const QStringList lines = captionLines(FCaption);
+    int width = 0;
+    for (const QString &line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    return {width, int(lines.size()) * metrics.height()};
 }
 
 TKVSpeedButton::Placement TKVSpeedButton::placement() const
@@ -209,15 +225,22 @@ void TKVSpeedButton::paintEvent(QPaintEvent *)
     if (FCaption.isEmpty())
         return;
     painter.setFont(font());
-    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip;
+    // Centred in the text rectangle line by line, never clipped.
+    const auto drawCaption = [&](const QRect &area, const QColor &colour) {
+        painter.setPen(colour);
+        const int lineHeight = fontMetrics().height();
+        const QStringList lines = captionLines(FCaption);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QRect line(area.left(), area.top() + i * lineHeight, area.width(), lineHeight);
+            painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop | Qt::TextDontClip,
+                             lines.at(i));
+        }
+    };
     if (FState == bsDisabled) {
-        painter.setPen(palette().color(QPalette::Light));
-        painter.drawText(at.text.translated(1, 1), flags, FCaption);
-        painter.setPen(palette().color(QPalette::Dark));
-        painter.drawText(at.text, flags, FCaption);
+        drawCaption(at.text.translated(1, 1), palette().color(QPalette::Light));
+        drawCaption(at.text, palette().color(QPalette::Dark));
     } else {
-        painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(at.text, flags, FCaption);
+        drawCaption(at.text, palette().color(QPalette::WindowText));
     }
 }
 
