@@ -48,6 +48,8 @@ TSetTitlefame::TSetTitlefame(QWidget *parent)
     }
     btnClose->setGeometry(317, 3, 35, 22);
     connect(btnClose, &QToolButton::clicked, this, [this] { window()->close(); });
+    imgtitle->setGeometry(rect());
+    imgtitle->lower();
 }
 
 void TSetTitlefame::setCaption(const QString &caption)
