@@ -29,17 +29,16 @@ function(tvn_test name)
         TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
-# tvn_tests_in_folder(LIBS ... [EXCLUDE file ...]): one test per tst_*.cpp file of the calling
-# folder; the EXCLUDE files get their own tvn_test() call (extra libraries).
+# tvn_tests_in_folder(LIBS ... [EXCLUDE tst_name ...]): one test per tst_*.cpp file of the
+# calling folder; excluded ones are declared by the folder itself.
 function(tvn_tests_in_folder)
     cmake_parse_arguments(ARG "" "" "LIBS;EXCLUDE" ${ARGN})
     file(GLOB _tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tst_*.cpp")
     foreach(_src IN LISTS _tests)
-        get_filename_component(_file "${_src}" NAME)
-        if(_file IN_LIST ARG_EXCLUDE)
+        get_filename_component(_name "${_src}" NAME_WE)
+        if(_name IN_LIST ARG_EXCLUDE)
             continue()
         endif()
-        get_filename_component(_name "${_src}" NAME_WE)
         tvn_test(${_name} SOURCES "${_src}" LIBS ${ARG_LIBS})
     endforeach()
 endfunction()
