@@ -68,8 +68,10 @@ TtvnMainFrm::TtvnMainFrm(MainWindowParts parts, QWidget *parent)
     // The tool box button is the selected page button from the start.
     btnToolBox->setDefaultDown(true);
 
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    }
 
     tmrThreadUpdate = new QTimer(this);
     tmrThreadUpdate->setObjectName(QStringLiteral("tmrThreadUpdate"));
