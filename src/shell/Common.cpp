@@ -248,7 +248,9 @@ void LoadSkinPicture(int skin, QLabel *imageA, QLabel *imageB)
     const QString file = SkinPictureFile(skin);
     if (!QFileInfo::exists(file))
         return;
-    QImageReader reader(file);
+    QImageReader reader(file, "png");
+    // Skin pictures are PNG; probing would load every image format plugin.
+    reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull())
         throw AppError(QStringLiteral("%1: %2").arg(file, reader.errorString()));

@@ -53,7 +53,14 @@ TContractFrme::TContractFrme(QWidget *parent)
     white.setColor(QPalette::Window, Qt::white);
     setPalette(white);
     setFont(UiFont(14));
+    // The controls are made when the page is first shown: laying out the Chinese notes costs
+    // start-up time and memory the first window does not need.
+}
 
+void TContractFrme::CreateControls()
+{
+    if (cxGroupBox1)
+        return;
     cxGroupBox1 = new QGroupBox(QStringLiteral("关于《Tovarin》"), this);
     cxGroupBox1->setObjectName(QStringLiteral("cxGroupBox1"));
     cxGroupBox1->setGeometry(16, 0, 345, 97);
@@ -85,10 +92,14 @@ TContractFrme::TContractFrme(QWidget *parent)
     cxLabel2 = makeLabel(QStringLiteral("cxLabel2"),
                          QStringLiteral("合作联系电话：0571-86902316  0571-86902318  400-826-7310"),
                          {39, 356}, this);
+    // Made while the page may already be on screen.
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        control->show();
 }
 
 void TContractFrme::InitData()
 {
+    CreateControls();
     Label2->setText(VersionCaption());
     Label2->adjustSize();
     DisableContextMenu(cxMemo1);

@@ -14,8 +14,9 @@ class TContractFrme : public ShellPage
 public:
     explicit TContractFrme(QWidget *parent = nullptr);
 
-    // Every time the page is shown.
+    // Every time the page is shown; the first call makes the page's controls.
     void InitData() override;
+    void CreateControls();
 
     QGroupBox *cxGroupBox1 = nullptr;
     QLabel *Label2 = nullptr;

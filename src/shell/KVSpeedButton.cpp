@@ -38,6 +38,8 @@ void TKVSpeedButton::setGlyph(const QString &fileName)
     if (fileName.compare(FGlyphFile, Qt::CaseInsensitive) == 0 || !QFileInfo::exists(fileName))
         return;
     QImageReader reader(fileName, "png");
+    // PNG only: probing would load every image format plugin.
+    reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull())
         throw AppError(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));

@@ -1,10 +1,12 @@
 #include "shell/SetSkinFrm.h"
 
+#include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/SetTitlefame.h"
 
 #include <QFile>
 #include <QFont>
+#include <QImageReader>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -22,13 +24,14 @@ QPixmap TSetSkinFrm::thumbnailPicture(int n)
 {
     // The six skin pictures are built into the program; a build without them falls back to
     // the installed files, then to the bars' own picture.
-    const QString builtin = QStringLiteral(":/skins/img%1.png").arg(n);
-    if (QFile::exists(builtin))
-        return QPixmap(builtin);
-    const QPixmap installed(SkinPictureFile(n));
+    QImageReader builtin(QStringLiteral(":/skins/img%1.png").arg(n), "png");
+    builtin.setAutoDetectImageFormat(false);
+    if (builtin.canRead())
+        return QPixmap::fromImage(builtin.read());
+    const QPixmap installed(SkinPictureFile(n), "png");
     if (!installed.isNull())
         return installed;
-    return QPixmap(QStringLiteral(":/builtin/skin_default.png"));
+    return BuiltinPicture(QStringLiteral("skin_default.png"));
 }
 
 TSetSkinFrm::TSetSkinFrm(QWidget *mainWindow)

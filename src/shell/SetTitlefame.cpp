@@ -1,5 +1,6 @@
 #include "shell/SetTitlefame.h"
 
+#include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/UiFont.h"
 
@@ -17,7 +18,7 @@ TSetTitlefame::TSetTitlefame(QWidget *parent)
     imgtitle = new QLabel(this);
     imgtitle->setObjectName(QStringLiteral("imgtitle"));
     imgtitle->setScaledContents(true);
-    imgtitle->setPixmap(QPixmap(QStringLiteral(":/builtin/skin_default.png")));
+    imgtitle->setPixmap(BuiltinPicture(QStringLiteral("skin_default.png")));
     imgtitle->installEventFilter(this);
 
     QPalette white = palette();
@@ -39,7 +40,7 @@ TSetTitlefame::TSetTitlefame(QWidget *parent)
     btnClose->setFont(UiFont(14, true));
     btnClose->setPalette(white);
     btnClose->setFocusPolicy(Qt::NoFocus);
-    const QPixmap closePicture(QStringLiteral(":/builtin/btn_CloseButton.png"));
+    const QPixmap closePicture = BuiltinPicture(QStringLiteral("btn_CloseButton.png"));
     if (closePicture.isNull()) {
         btnClose->setText(QStringLiteral("×"));
     } else {

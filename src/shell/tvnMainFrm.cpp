@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "platform/PathResolver.h"
+#include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/ContractFrme.h"
 #include "shell/KVSpeedButton.h"
@@ -147,7 +148,6 @@ void TtvnMainFrm::createTopBar()
     imgtop->setObjectName(QStringLiteral("imgtop"));
     imgtop->setGeometry(pnlTop->rect());
     imgtop->setScaledContents(true);
-    imgtop->setPixmap(QPixmap(QStringLiteral(":/builtin/skin_default.png")));
     imgtop->installEventFilter(this);
 
     cxLabel1 = new QLabel(QStringLiteral("Tovarin"), pnlTop);
@@ -172,13 +172,6 @@ void TtvnMainFrm::createTopBar()
     btnMin->setToolTip(QStringLiteral("最小化"));
     btnClose->setToolTip(QStringLiteral("关闭"));
 
-    const std::pair<TKVSpeedButton *, const char *> builtins[] = {
-        {btnToolBox, "ToolBox"}, {btnBuildSelect, "BuildSelect"}, {btnWeather, "Weather"},
-        {btnPlay, "Play"},       {btnNet, "Net"},                 {btnLink, "Link"},
-        {btnskin, "SkinButton"}, {btnMin, "MiniButton"},          {btnClose, "CloseButton"}};
-    for (const auto &[button, name] : builtins)
-        button->setBuiltinGlyph(QPixmap(QStringLiteral(":/builtin/btn_%1.png").arg(QLatin1String(name))));
-
     connect(btnToolBox, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnToolBoxClick);
     connect(btnBuildSelect, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnBuildSelectClick);
     connect(btnWeather, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnWeatherClick);
@@ -192,7 +185,7 @@ void TtvnMainFrm::createTopBar()
     img1 = new QLabel(pnlTop);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setGeometry(726, 51, 171, 64);
-    img1->setPixmap(QPixmap(QStringLiteral(":/builtin/logo_img1.png")));
+    img1->setPixmap(BuiltinPicture(QStringLiteral("logo_img1.png")));
 }
 
 void TtvnMainFrm::createPages()
@@ -220,7 +213,6 @@ void TtvnMainFrm::createPages()
     img2 = new QLabel(pnlContract);
     img2->setObjectName(QStringLiteral("img2"));
     img2->setGeometry(727, 359, 170, 100);
-    img2->setPixmap(QPixmap(QStringLiteral(":/builtin/logo_img2.png")));
 
     for (QWidget *page : {static_cast<QWidget *>(frmToolBox),
                           static_cast<QWidget *>(FrameWeatherGlassfrme1),
@@ -240,7 +232,6 @@ void TtvnMainFrm::createBottomBar()
     imgbottom->setObjectName(QStringLiteral("imgbottom"));
     imgbottom->setGeometry(pnlBottom->rect());
     imgbottom->setScaledContents(true);
-    imgbottom->setPixmap(QPixmap(QStringLiteral(":/builtin/skin_default.png")));
     imgbottom->installEventFilter(this);
 
     Label2 = new QLabel(pnlBottom);
@@ -269,12 +260,15 @@ void TtvnMainFrm::SetModelButtonGlyphs(QStringList &errors)
         {btnPlay, "Play"},       {btnNet, "Net"},                 {btnLink, "Link"},
         {btnskin, "SkinButton"}, {btnMin, "MiniButton"},          {btnClose, "CloseButton"}};
     for (const auto &[button, name] : files) {
+        const QString picture = QLatin1String(name) + QStringLiteral(".png");
         try {
-            button->setGlyph(ProgramPath(
-                QStringLiteral("System/Skin/ModelButtons/%1.png").arg(QLatin1String(name))));
+            button->setGlyph(ProgramPath(QStringLiteral("System/Skin/ModelButtons/") + picture));
         } catch (const AppError &error) {
             errors.append(error.message());
         }
+        // No usable file: the picture built into the window.
+        if (button->GlyphPicture().isNull())
+            button->setBuiltinGlyph(BuiltinPicture(QStringLiteral("btn_") + picture));
     }
 }
 
@@ -289,6 +283,8 @@ void TtvnMainFrm::FirstShow()
     } catch (const AppError &error) {
         errors.append(error.message());
     }
+    if (imgtop->pixmap().isNull())
+        ApplySkinPicture(BuiltinPicture(QStringLiteral("skin_default.png")), imgtop, imgbottom);
     try {
         btnToolBoxClick();
     } catch (const AppError &error) {
@@ -358,6 +354,9 @@ void TtvnMainFrm::btnNetClick()
 
 void TtvnMainFrm::btnLinkClick()
 {
+    // The page's pictures are read when it is first shown.
+    if (img2->pixmap().isNull())
+        img2->setPixmap(BuiltinPicture(QStringLiteral("logo_img2.png")));
     ShowPageOnly(PageShow, pgContact);
     ContractFrme1->InitData();
 }

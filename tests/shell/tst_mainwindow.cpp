@@ -1,3 +1,4 @@
+#include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/ContractFrme.h"
 #include "shell/KVSpeedButton.h"
@@ -267,8 +268,6 @@ private slots:
         writePicture(ProgramPath(QStringLiteral("System/Skin/ModelButtons/Play.png")), {48, 48}, Qt::yellow);
 
         TtvnMainFrm frm(parts());
-        const qint64 builtinTop = frm.imgtop->pixmap().cacheKey();
-        const qint64 builtinNet = frm.btnNet->GlyphPicture().cacheKey();
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         // The broken picture is reported; the rest of the showing ran.
@@ -277,14 +276,20 @@ private slots:
         QCOMPARE(frm.btnPlay->GlyphPicture().toImage().pixelColor(1, 1), QColor(Qt::yellow));
         QCOMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
         QVERIFY(frm.Label2->text().startsWith(QStringLiteral("版本号：")));
-        // Missing files keep the pictures built into the window.
-        QCOMPARE(frm.imgtop->pixmap().cacheKey(), builtinTop);
-        QCOMPARE(frm.btnNet->GlyphPicture().cacheKey(), builtinNet);
+        // Missing and broken files leave the pictures built into the window.
+        const auto same = [](const QPixmap &a, const QPixmap &b) {
+            return a.toImage().convertToFormat(QImage::Format_ARGB32)
+                == b.toImage().convertToFormat(QImage::Format_ARGB32);
+        };
         QVERIFY(frm.btnNet->Glyph().isEmpty());
-        if (QFile::exists(QStringLiteral(":/builtin/btn_Net.png")))
-            QVERIFY(!frm.btnNet->GlyphPicture().isNull());
-        if (QFile::exists(QStringLiteral(":/builtin/skin_default.png")))
+        QVERIFY(same(frm.btnNet->GlyphPicture(), BuiltinPicture(QStringLiteral("btn_Net.png"))));
+        QVERIFY(same(frm.btnToolBox->GlyphPicture(), BuiltinPicture(QStringLiteral("btn_ToolBox.png"))));
+        QVERIFY(same(frm.imgtop->pixmap(), BuiltinPicture(QStringLiteral("skin_default.png"))));
+        QVERIFY(same(frm.imgbottom->pixmap(), BuiltinPicture(QStringLiteral("skin_default.png"))));
+        if (QFile::exists(QStringLiteral(":/builtin/skin_default.png"))) {
             QVERIFY(!frm.imgtop->pixmap().isNull());
+            QVERIFY(!frm.btnNet->GlyphPicture().isNull());
+        }
     }
 
     void storedSkinOutOfRangeUsesFirst()
@@ -347,6 +352,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QTest::mouseClick(frm.btnLink, Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(frm.ContractFrme1->Label2->text(), QStringLiteral("版本号：1.4"));
+        // Made at the first showing of the page, and on screen.
+        QVERIFY(frm.ContractFrme1->cxMemo1->isVisible());
+        QVERIFY(frm.ContractFrme1->cxLabel2->isVisible());
+        QVERIFY(!frm.img2->pixmap().isNull() || !QFile::exists(QStringLiteral(":/builtin/logo_img2.png")));
         QCOMPARE(frm.ContractFrme1->cxGroupBox1->geometry(), QRect(16, 0, 345, 97));
         QCOMPARE(frm.ContractFrme1->cxMemo1->geometry(), QRect(16, 99, 345, 152));
         QVERIFY(frm.ContractFrme1->cxMemo1->isReadOnly());
