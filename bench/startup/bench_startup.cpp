@@ -19,7 +19,7 @@ struct Sample
     qint64 peakKb = -1;
 };
 
-Sample runOnce(const QString &program)
+Sample runOnce(const QString &program, const QStringList &arguments = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -34,7 +34,7 @@ Sample runOnce(const QString &program)
 
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program, arguments);
     Sample sample;
     QByteArray out;
     while (clock.elapsed() < 30000) {
@@ -76,12 +76,13 @@ int main(int argc, char *argv[])
     runOnce(bare);
     runOnce(tvn);
 
-    std::vector<double> tvnMs, bareMs;
-    std::vector<qint64> tvnKb, bareKb;
+    std::vector<double> tvnMs, bareMs, textMs;
+    std::vector<qint64> tvnKb, bareKb, textKb;
     for (int i = 0; i < runs; ++i) {
         const Sample b = runOnce(bare);
         const Sample t = runOnce(tvn);
-        if (b.ms < 0 || t.ms < 0) {
+        const Sample c = runOnce(bare, {QStringLiteral("captions")});
+        if (b.ms < 0 || t.ms < 0 || c.ms < 0) {
             std::fprintf(stderr, "a program did not report its first painting\n");
             return 1;
         }
@@ -89,6 +90,8 @@ int main(int argc, char *argv[])
         tvnMs.push_back(t.ms);
         bareKb.push_back(b.peakKb);
         tvnKb.push_back(t.peakKb);
+        textMs.push_back(c.ms);
+        textKb.push_back(c.peakKb);
     }
     const double tm = median(tvnMs), bm = median(bareMs);
     const qint64 tk = median(tvnKb), bk = median(bareKb);
@@ -98,5 +101,10 @@ int main(int argc, char *argv[])
     std::printf("peak resident memory at first painting (median): Tvn %lld kB, bare window %lld kB, "
                 "ratio %.2f (target <= 1.50)\n",
                 static_cast<long long>(tk), static_cast<long long>(bk), double(tk) / double(bk));
+    // For reading the figures: the bare window with only the main window's Chinese captions.
+    std::printf("reference, bare window with the Chinese captions only: %.1f ms (%.2f x bare), "
+                "%lld kB (%.2f x bare)\n",
+                median(textMs), median(textMs) / bm, static_cast<long long>(median(textKb)),
+                double(median(textKb)) / double(bk));
     return 0;
 }
