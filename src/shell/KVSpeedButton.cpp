@@ -40,11 +40,11 @@ void TKVSpeedButton::setGlyph(const QString &fileName)
     QImageReader reader(fileName, "png");
     // PNG only: probing would load every image format plugin.
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
+    QImage image = reader.read();
     if (image.isNull())
         throw AppError(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
     FGlyphFile = fileName;
-    FGlyph = QPixmap::fromImage(image);
+    FGlyph = QPixmap::fromImage(std::move(image));
 }
 
 void TKVSpeedButton::setBuiltinGlyph(const QPixmap &picture)
