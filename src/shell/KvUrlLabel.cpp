@@ -59,7 +59,11 @@ void TKvUrlLabel::leaveEvent(QEvent *event)
 void TKvUrlLabel::mousePressEvent(QMouseEvent *event)
 {
     FPressed = event->button() == Qt::LeftButton;
-    QLabel::mousePressEvent(event);
+    // Keep the press, so the release comes back here and not to the parent.
+    if (FPressed)
+        event->accept();
+    else
+        QLabel::mousePressEvent(event);
 }
 
 void TKvUrlLabel::mouseReleaseEvent(QMouseEvent *event)
