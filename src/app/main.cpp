@@ -1,14 +1,14 @@
+#include "shell/Common.h"
+#include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
-
-#include <QWidget>
+#include "shell/tvnMainFrm.h"
 
 int main(int argc, char *argv[])
 {
+    RegisterReportControls();
     TvnApplication app(argc, argv);
-    QWidget window;
-    window.setWindowFlag(Qt::FramelessWindowHint);
-    window.setWindowTitle(QStringLiteral("Tovarin"));
-    window.resize(899, 630);
+    TtvnMainFrm window;
+    FirstPaintProbe::attachIfRequested(&window);
     window.show();
     return app.exec();
 }

@@ -251,11 +251,14 @@ void LoadSkinPicture(int skin, QLabel *imageA, QLabel *imageB)
     const QString file = SkinPictureFile(skin);
     if (!QFileInfo::exists(file))
         return;
-    QImageReader reader(file);
-    const QImage image = reader.read();
+    QImageReader reader(file, "png");
+    // Skin pictures are PNG; probing would load every image format plugin.
+    reader.setAutoDetectImageFormat(false);
+    QImage image = reader.read();
     if (image.isNull())
         throw AppError(QStringLiteral("%1: %2").arg(file, reader.errorString()));
-    const QPixmap picture = QPixmap::fromImage(image);
+    // Converted in place: a second full-size copy of the picture costs start-up time.
+    const QPixmap picture = QPixmap::fromImage(std::move(image));
     for (QLabel *label : {imageA, imageB}) {
         if (label)
             label->setPixmap(picture);

@@ -105,3 +105,31 @@ void ShellOpen(const QString &target);
 
 // Right-clicking the control shows no context menu (see TDisableMenu).
 void DisableContextMenu(QWidget *control);
+
+// ---- start-up, updater launch and usage report (UpdateLaunch.cpp) ----------------------------
+
+// The report control needs no registration on this platform.
+void RegisterReportControls();
+// Starts System/TvNUpdate with "True" (automatic) or "False" when it exists and is not already
+// running. The owner window is kept for the call's shape; nothing is reported.
+void UpdateOnline(QWidget *AHandle, bool AAutoUpdateFlag);
+
+// Key `WebUrl` of section `Service` in the settings file; the local stand-in by default.
+QString ServiceBaseUrl();
+// Milliseconds of a monotonic clock, cut to 32 bits like the system tick counter.
+quint32 TickCount();
+// The start tick the main window takes when it is created.
+quint32 StartTick();
+void TakeStartTick();
+// Whole minutes from `startTick` to `nowTick` across a 32-bit wrap-around; at least 1.
+int UsageMinutes(quint32 startTick, quint32 nowTick);
+// "MAC=<mac>&TYPE=0&MIN=<minutes>"
+QByteArray UsageReportBody(const QString &macText, int minutes);
+// The first network adapter's address as "00-1A-2B-3C-4D-5E"; empty when there is none.
+QString GetMacAddressText();
+// POSTs the report to <base>/Data/infoHandler.ashx and waits at most the read time-out for
+// the answer, which is ignored; every failure is swallowed.
+void SendUsageReport(const QString &serviceBaseUrl, quint32 startTick, quint32 nowTick,
+                     const QString &macText, int readTimeoutMs = 5000);
+// The same with this process's values.
+void SendUsageReport();

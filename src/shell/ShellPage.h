@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QFrame>
+
+// A page of the main window's page area. The main window calls these at the moments its
+// buttons and messages give; each page library overrides what it needs. A page that overrides
+// nothing is an empty frame.
+class ShellPage : public QFrame
+{
+    Q_OBJECT
+public:
+    using QFrame::QFrame;
+
+    // Tool box and web guide pages: every click of their button (tool box also at first show).
+    virtual void IniData() {}
+    // Weather page: first click of its button; contact page: every click of its button.
+    virtual void InitData() {}
+    // Tool box page: the news list file was replaced.
+    virtual void InitNews() {}
+    // Web guide page: the site list file was replaced.
+    virtual void InitWebGuide() {}
+    // Weather page: frees its month-week list while the main window is destroyed.
+    virtual void FreeMonthWeekList() {}
+};

@@ -1,0 +1,432 @@
+#include "shell/tvnMainFrm.h"
+
+#include "platform/AppError.h"
+#include "platform/PathResolver.h"
+#include "shell/BuiltinPicture.h"
+#include "shell/Common.h"
+#include "shell/ContractFrme.h"
+#include "shell/KVSpeedButton.h"
+#include "shell/KvUrlLabel.h"
+#include "shell/PlaceholderUpdateThread.h"
+#include "shell/SetSkinFrm.h"
+#include "shell/ShellPage.h"
+#include "shell/TvnApplication.h"
+#include "shell/UiFont.h"
+
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+constexpr int kWidth = 899;
+constexpr int kHeight = 630;
+constexpr int kTopHeight = 118;
+constexpr int kBottomHeight = 29;
+
+QPalette whiteText(QPalette palette)
+{
+    palette.setColor(QPalette::WindowText, Qt::white);
+    return palette;
+}
+
+void makeWhite(QWidget *page)
+{
+    QPalette palette = page->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    page->setPalette(palette);
+    page->setAutoFillBackground(true);
+}
+
+ShellPage *makePage(const std::function<ShellPage *(QWidget *)> &factory, QWidget *parent)
+{
+    ShellPage *page = factory ? factory(parent) : nullptr;
+    return page ? page : new ShellPage(parent);
+}
+
+} // namespace
+
+TtvnMainFrm::TtvnMainFrm(MainWindowParts parts, QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), FParts(std::move(parts))
+{
+    TakeStartTick();
+    setObjectName(QStringLiteral("tvnMainFrm"));
+    setWindowTitle(QStringLiteral("Tovarin"));
+    setFixedSize(kWidth, kHeight);
+    setFont(UiFont(14));
+
+    createTopBar();
+    createPages();
+    createBottomBar();
+
+    // The tool box button is the selected page button from the start.
+    btnToolBox->setDefaultDown(true);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    }
+
+    tmrThreadUpdate = new QTimer(this);
+    tmrThreadUpdate->setObjectName(QStringLiteral("tmrThreadUpdate"));
+    tmrThreadUpdate->setInterval(3000);
+    connect(tmrThreadUpdate, &QTimer::timeout, this, &TtvnMainFrm::tmrThreadUpdateTimer);
+    tmrThreadUpdate->start();
+}
+
+TtvnMainFrm::~TtvnMainFrm()
+{
+    FbDestroyed = true;
+    tmrThreadUpdate->stop();
+    // 1. The usage report: waits at most for its time-outs, swallows every failure.
+    try {
+        if (FParts.sendUsageReport)
+            FParts.sendUsageReport();
+        else
+            SendUsageReport();
+    } catch (...) {
+    }
+    // 2. The skin window.
+    delete FSkinFrm;
+    FSkinFrm = nullptr;
+    // 3. The weather page's month-week list.
+    if (FrameWeatherGlassfrme1)
+        FrameWeatherGlassfrme1->FreeMonthWeekList();
+    // 4. The update thread: ask it to end, wait for it, free it. Messages it posted before
+    // are dropped with the window.
+    if (FThreadUpdate) {
+        if (!FThreadUpdate->isFinished()) {
+            FThreadUpdate->requestInterruption();
+            FThreadUpdate->quit();
+            FThreadUpdate->wait();
+        }
+        delete FThreadUpdate;
+        FThreadUpdate = nullptr;
+    }
+}
+
+// ---- construction --------------------------------------------------------------------------
+
+TKVSpeedButton *TtvnMainFrm::pageButton(const QString &name, int x, const QString &caption)
+{
+    auto *button = new TKVSpeedButton(pnlTop);
+    button->setObjectName(name);
+    button->setGeometry(x, 32, 85, 85);
+    button->setCaption(caption);
+    button->setButtonLayout(TKVSpeedButton::blGlyphTop);
+    button->setGroupIndex(1);
+    button->setDrawFrame(true);
+    button->setFont(UiFont(14));
+    button->setPalette(whiteText(button->palette()));
+    return button;
+}
+
+TKVSpeedButton *TtvnMainFrm::windowButton(const QString &name, int x)
+{
+    auto *button = new TKVSpeedButton(pnlTop);
+    button->setObjectName(name);
+    button->setGeometry(x, 1, 32, 35);
+    button->setButtonLayout(TKVSpeedButton::blGlyphLeft);
+    button->setDrawFrame(true);
+    return button;
+}
+
+void TtvnMainFrm::createTopBar()
+{
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    pnlTop->setGeometry(0, 0, kWidth, kTopHeight);
+
+    imgtop = new QLabel(pnlTop);
+    imgtop->setObjectName(QStringLiteral("imgtop"));
+    imgtop->setGeometry(pnlTop->rect());
+    imgtop->setScaledContents(true);
+    imgtop->installEventFilter(this);
+
+    cxLabel1 = new QLabel(QStringLiteral("Tovarin"), pnlTop);
+    cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
+    cxLabel1->setFont(UiFont(14));
+    cxLabel1->setPalette(whiteText(cxLabel1->palette()));
+    cxLabel1->move(6, 5);
+    cxLabel1->adjustSize();
+    // The caption lies on the bar picture: dragging over it moves the window as well.
+    cxLabel1->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    btnToolBox = pageButton(QStringLiteral("btnToolBox"), 10, QStringLiteral("工具箱"));
+    btnBuildSelect = pageButton(QStringLiteral("btnBuildSelect"), 97, QStringLiteral("建筑精选"));
+    btnWeather = pageButton(QStringLiteral("btnWeather"), 184, QStringLiteral("晴雨表"));
+    btnPlay = pageButton(QStringLiteral("btnPlay"), 271, QStringLiteral("游戏娱乐"));
+    btnNet = pageButton(QStringLiteral("btnNet"), 354, QStringLiteral("网站导航"));
+    btnLink = pageButton(QStringLiteral("btnLink"), 445, QStringLiteral("合作联系"));
+    btnskin = windowButton(QStringLiteral("btnskin"), 799);
+    btnMin = windowButton(QStringLiteral("btnMin"), 832);
+    btnClose = windowButton(QStringLiteral("btnClose"), 865);
+    btnskin->setToolTip(QStringLiteral("皮肤设置"));
+    btnMin->setToolTip(QStringLiteral("最小化"));
+    btnClose->setToolTip(QStringLiteral("关闭"));
+
+    connect(btnToolBox, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnToolBoxClick);
+    connect(btnBuildSelect, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnBuildSelectClick);
+    connect(btnWeather, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnWeatherClick);
+    connect(btnPlay, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnPlayClick);
+    connect(btnNet, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnNetClick);
+    connect(btnLink, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnLinkClick);
+    connect(btnskin, &TKVSpeedButton::clicked, this, &TtvnMainFrm::ShowSkinWindow);
+    connect(btnMin, &TKVSpeedButton::clicked, this, &QWidget::showMinimized);
+    connect(btnClose, &TKVSpeedButton::clicked, this, &QWidget::close);
+
+    img1 = new QLabel(pnlTop);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setGeometry(726, 51, 171, 64);
+    img1->setPixmap(BuiltinPicture(QStringLiteral("logo_img1.png")));
+}
+
+void TtvnMainFrm::createPages()
+{
+    PageShow = new QStackedWidget(this);
+    PageShow->setObjectName(QStringLiteral("PageShow"));
+    PageShow->setGeometry(0, kTopHeight, kWidth, kHeight - kTopHeight - kBottomHeight);
+
+    frmToolBox = makePage(FParts.toolBox, PageShow);
+    frmToolBox->setObjectName(QStringLiteral("frmToolBox"));
+    FrameWeatherGlassfrme1 = makePage(FParts.weather, PageShow);
+    FrameWeatherGlassfrme1->setObjectName(QStringLiteral("FrameWeatherGlassfrme1"));
+    makeWhite(FrameWeatherGlassfrme1);
+    frmGameBox1 = makePage(FParts.games, PageShow);
+    frmGameBox1->setObjectName(QStringLiteral("frmGameBox1"));
+    WebGuideFrme1 = makePage(FParts.webGuide, PageShow);
+    WebGuideFrme1->setObjectName(QStringLiteral("WebGuideFrme1"));
+    makeWhite(WebGuideFrme1);
+
+    pnlContract = new QWidget(PageShow);
+    pnlContract->setObjectName(QStringLiteral("pnlContract"));
+    makeWhite(pnlContract);
+    ContractFrme1 = new TContractFrme(pnlContract);
+    ContractFrme1->setGeometry(258, 57, 471, 387);
+    img2 = new QLabel(pnlContract);
+    img2->setObjectName(QStringLiteral("img2"));
+    img2->setGeometry(727, 359, 170, 100);
+
+    for (QWidget *page : {static_cast<QWidget *>(frmToolBox),
+                          static_cast<QWidget *>(FrameWeatherGlassfrme1),
+                          static_cast<QWidget *>(frmGameBox1),
+                          static_cast<QWidget *>(WebGuideFrme1), pnlContract})
+        PageShow->addWidget(page);
+}
+
+void TtvnMainFrm::createBottomBar()
+{
+    pnlBottom = new QWidget(this);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    pnlBottom->setGeometry(0, kHeight - kBottomHeight, kWidth, kBottomHeight);
+    pnlBottom->installEventFilter(this);
+
+    imgbottom = new QLabel(pnlBottom);
+    imgbottom->setObjectName(QStringLiteral("imgbottom"));
+    imgbottom->setGeometry(pnlBottom->rect());
+    imgbottom->setScaledContents(true);
+    imgbottom->installEventFilter(this);
+
+    Label2 = new QLabel(pnlBottom);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Label2->setFont(UiFont(14));
+    Label2->setPalette(whiteText(Label2->palette()));
+    Label2->setGeometry(11, 6, 140, 20);
+    Label2->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    Label3 = new TKvUrlLabel(QStringLiteral("检测更新"), pnlBottom);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setFont(UiFont(14));
+    Label3->setPalette(whiteText(Label3->palette()));
+    Label3->move(157, 6);
+    Label3->resize(Label3->sizeHint().width() + 2, 20);
+    Label3->setCursor(Qt::PointingHandCursor);
+    connect(Label3, &TKvUrlLabel::clicked, this, [this] { UpdateOnline(this, false); });
+}
+
+// ---- showing -------------------------------------------------------------------------------
+
+void TtvnMainFrm::SetModelButtonGlyphs(QStringList &errors)
+{
+    const std::pair<TKVSpeedButton *, const char *> files[] = {
+        {btnToolBox, "ToolBox"}, {btnBuildSelect, "BuildSelect"}, {btnWeather, "Weather"},
+        {btnPlay, "Play"},       {btnNet, "Net"},                 {btnLink, "Link"},
+        {btnskin, "SkinButton"}, {btnMin, "MiniButton"},          {btnClose, "CloseButton"}};
+    for (const auto &[button, name] : files) {
+        const QString picture = QLatin1String(name) + QStringLiteral(".png");
+        try {
+            button->setGlyph(ProgramPath(QStringLiteral("System/Skin/ModelButtons/") + picture));
+        } catch (const AppError &error) {
+            errors.append(error.message());
+        }
+        // No usable file: the picture built into the window.
+        if (button->GlyphPicture().isNull())
+            button->setBuiltinGlyph(BuiltinPicture(QStringLiteral("btn_") + picture));
+    }
+}
+
+void TtvnMainFrm::FirstShow()
+{
+    // A broken picture keeps the built-in one and is reported once the window is up; the rest
+    // of the showing still runs.
+    QStringList errors;
+    SetModelButtonGlyphs(errors);
+    try {
+        LoadSkinPicture(ReadSkinIndex(), imgtop, imgbottom);
+    } catch (const AppError &error) {
+        errors.append(error.message());
+    }
+    if (imgtop->pixmap().isNull())
+        ApplySkinPicture(BuiltinPicture(QStringLiteral("skin_default.png")), imgtop, imgbottom);
+    try {
+        btnToolBoxClick();
+    } catch (const AppError &error) {
+        errors.append(error.message());
+    }
+    Label2->setText(VersionCaption());
+    DisableContextMenu(img1);
+    DisableContextMenu(img2);
+    if (!errors.isEmpty())
+        reportError(errors.join(QLatin1Char('\n')));
+}
+
+void TtvnMainFrm::reportError(const QString &message)
+{
+    if (FParts.showError) {
+        FParts.showError(message);
+        return;
+    }
+    // Not from inside the show: the box would run its loop before the window is painted.
+    QTimer::singleShot(0, this, [message] { TvnApplication::showError(message); });
+}
+
+void TtvnMainFrm::showEvent(QShowEvent *event)
+{
+    if (!FbShown) {
+        FbShown = true;
+        FirstShow();
+    }
+    QWidget::showEvent(event);
+}
+
+// ---- page buttons --------------------------------------------------------------------------
+
+void TtvnMainFrm::btnToolBoxClick()
+{
+    ShowPageOnly(PageShow, pgToolBox);
+    frmToolBox->IniData();
+}
+
+void TtvnMainFrm::btnBuildSelectClick()
+{
+    const QString name = platform::programFileName(QStringLiteral("kvNews"));
+    const QString viewer = ProgramPath(QStringLiteral("system/") + name);
+    if (QFileInfo(viewer).isFile() && !IsProcessRunning(name))
+        ShellOpen(viewer);
+}
+
+void TtvnMainFrm::btnWeatherClick()
+{
+    ShowPageOnly(PageShow, pgWeather);
+    if (!FbSecondInit) {
+        FrameWeatherGlassfrme1->InitData();
+        FbSecondInit = true;
+    }
+}
+
+void TtvnMainFrm::btnPlayClick()
+{
+    ShowPageOnly(PageShow, pgGames);
+}
+
+void TtvnMainFrm::btnNetClick()
+{
+    ShowPageOnly(PageShow, pgWebGuide);
+    WebGuideFrme1->IniData();
+}
+
+void TtvnMainFrm::btnLinkClick()
+{
+    // The page's pictures are read when it is first shown.
+    if (img2->pixmap().isNull())
+        img2->setPixmap(BuiltinPicture(QStringLiteral("logo_img2.png")));
+    ShowPageOnly(PageShow, pgContact);
+    ContractFrme1->InitData();
+}
+
+void TtvnMainFrm::lblRegisterClick()
+{
+    QString base = ServiceBaseUrl();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    ShellOpen(base + QStringLiteral("/Register.aspx"));
+}
+
+// ---- skins ---------------------------------------------------------------------------------
+
+void TtvnMainFrm::ShowSkinWindow()
+{
+    if (!FSkinFrm) {
+        FSkinFrm = new TSetSkinFrm(this);
+        FSkinFrm->setSkinShow([this](QLabel *thumbnail) { PreviewSkin(thumbnail); });
+    }
+    FSkinFrm->show();
+    FSkinFrm->raise();
+    FSkinFrm->activateWindow();
+}
+
+void TtvnMainFrm::PreviewSkin(QLabel *thumbnail)
+{
+    ApplySkinPicture(thumbnail->pixmap(), imgtop, imgbottom);
+    cxLabel1->update();
+    img1->update();
+}
+
+// ---- timer, messages, dragging -------------------------------------------------------------
+
+void TtvnMainFrm::tmrThreadUpdateTimer()
+{
+    tmrThreadUpdate->stop();
+    if (!FThreadUpdate) {
+        FThreadUpdate = FParts.updateThread ? FParts.updateThread(this) : nullptr;
+        if (!FThreadUpdate)
+            FThreadUpdate = new PlaceholderUpdateThread(this);
+        FThreadUpdate->start();
+    }
+    UpdateOnline(this, true);
+}
+
+bool TtvnMainFrm::event(QEvent *event)
+{
+    if (event->type() == QEvent::Type(WM_NEWSUPDATED)) {
+        frmToolBox->InitNews();
+        return true;
+    }
+    if (event->type() == QEvent::Type(WM_WEBGUIDEUPDATED)) {
+        WebGuideFrme1->InitWebGuide();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+bool TtvnMainFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == imgtop || watched == imgbottom || watched == pnlBottom)
+        && event->type() == QEvent::MouseMove) {
+        auto *move = static_cast<QMouseEvent *>(event);
+        if (move->buttons() & Qt::LeftButton) {
+            emit systemMoveStarted();
+            if (QWindow *handle = windowHandle())
+                handle->startSystemMove();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "shell/MainWindowParts.h"
+
+#include <QWidget>
+
+class QLabel;
+class QStackedWidget;
+class QThread;
+class QTimer;
+class ShellPage;
+class TContractFrme;
+class TKVSpeedButton;
+class TKvUrlLabel;
+class TSetSkinFrm;
+
+// The main window: skinned top bar with the page and window buttons, the page area, and the
+// bottom bar with the version and the update link.
+class TtvnMainFrm : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int WM_NEWSUPDATED = 1126;
+    static constexpr int WM_WEBGUIDEUPDATED = 1127;
+    enum Page { pgToolBox = 0, pgWeather = 1, pgGames = 2, pgWebGuide = 3, pgContact = 4 };
+
+    explicit TtvnMainFrm(MainWindowParts parts = {}, QWidget *parent = nullptr);
+    ~TtvnMainFrm() override;
+
+    // Top bar
+    QWidget *pnlTop = nullptr;
+    QLabel *imgtop = nullptr;
+    QLabel *cxLabel1 = nullptr;
+    TKVSpeedButton *btnToolBox = nullptr;
+    TKVSpeedButton *btnBuildSelect = nullptr;
+    TKVSpeedButton *btnWeather = nullptr;
+    TKVSpeedButton *btnPlay = nullptr;
+    TKVSpeedButton *btnNet = nullptr;
+    TKVSpeedButton *btnLink = nullptr;
+    TKVSpeedButton *btnskin = nullptr;
+    TKVSpeedButton *btnMin = nullptr;
+    TKVSpeedButton *btnClose = nullptr;
+    QLabel *img1 = nullptr;
+    // Page area
+    QStackedWidget *PageShow = nullptr;
+    ShellPage *frmToolBox = nullptr;
+    ShellPage *FrameWeatherGlassfrme1 = nullptr;
+    ShellPage *frmGameBox1 = nullptr;
+    ShellPage *WebGuideFrme1 = nullptr;
+    QWidget *pnlContract = nullptr;
+    TContractFrme *ContractFrme1 = nullptr;
+    QLabel *img2 = nullptr;
+    // Bottom bar
+    QWidget *pnlBottom = nullptr;
+    QLabel *imgbottom = nullptr;
+    QLabel *Label2 = nullptr;
+    TKvUrlLabel *Label3 = nullptr;
+    QTimer *tmrThreadUpdate = nullptr;
+
+    bool FbSecondInit = false;
+    TSetSkinFrm *FSkinFrm = nullptr;
+    QThread *FThreadUpdate = nullptr;
+
+    // The skin window's preview: the thumbnail's picture stretched over both bars.
+    void PreviewSkin(QLabel *thumbnail);
+    void ShowSkinWindow();
+
+public slots:
+    // The tool box page's "免费注册" link.
+    void lblRegisterClick();
+
+signals:
+    // The window asked the window system to let the user drag it.
+    void systemMoveStarted();
+
+protected:
+    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createTopBar();
+    void createPages();
+    void createBottomBar();
+    TKVSpeedButton *pageButton(const QString &name, int x, const QString &caption);
+    TKVSpeedButton *windowButton(const QString &name, int x);
+    void SetModelButtonGlyphs(QStringList &errors);
+    void FirstShow();
+    void btnToolBoxClick();
+    void btnBuildSelectClick();
+    void btnWeatherClick();
+    void btnPlayClick();
+    void btnNetClick();
+    void btnLinkClick();
+    void tmrThreadUpdateTimer();
+    void reportError(const QString &message);
+
+    MainWindowParts FParts;
+    bool FbShown = false;
+    bool FbDestroyed = false;
+};
