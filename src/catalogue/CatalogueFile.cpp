@@ -148,41 +148,24 @@ private:
     QHash<char32_t, bool> m_known;
 };
 
-void appendField(QString &out, const char *name, const QString &value, Escaper &escaper)
+void appendField(QString &out, const QString &name, const QString &value, Escaper &escaper)
 {
-    const QLatin1StringView tag(name);
     if (value.isEmpty()) {
-        out += QLatin1Char('<') + tag + QLatin1StringView("/>");
+        out += QLatin1Char('<') + name + QLatin1StringView("/>");
         return;
     }
-    out += QLatin1Char('<') + tag + QLatin1Char('>');
+    out += QLatin1Char('<') + name + QLatin1Char('>');
     escaper.append(out, value);
-    out += QLatin1StringView("</") + tag + QLatin1Char('>');
-}
-
-void appendNumber(QString &out, const char *name, int value)
-{
-    const QLatin1StringView tag(name);
-    out += QLatin1Char('<') + tag + QLatin1Char('>') + QString::number(value)
-        + QLatin1StringView("</") + tag + QLatin1Char('>');
+    out += QLatin1StringView("</") + name + QLatin1Char('>');
 }
 
 void appendItem(QString &out, const TConfigViteItem &item, Escaper &escaper)
 {
+    const QStringList &names = TConfigViteItem::fieldNames();
+    const QStringList values = item.fieldValues();
     out += QLatin1StringView("<ViewItem>");
-    appendNumber(out, "Index", item.Index);
-    appendNumber(out, "ItemID", item.ItemID);
-    appendField(out, "Version", item.Version, escaper);
-    appendField(out, "FolderName", item.FolderName, escaper);
-    appendField(out, "ExeName", item.ExeName, escaper);
-    appendNumber(out, "RunType", item.RunType);
-    appendField(out, "Text", item.Text, escaper);
-    appendField(out, "Description", item.Description, escaper);
-    appendField(out, "ExeFileName", item.ExeFileName, escaper);
-    appendField(out, "ImageFileName", item.ImageFileName, escaper);
-    out += item.IsUser ? QLatin1StringView("<IsUser>true</IsUser>")
-                       : QLatin1StringView("<IsUser>false</IsUser>");
-    appendNumber(out, "ItemType", int(item.ItemType));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        appendField(out, names.at(i), values.at(i), escaper);
     out += QLatin1StringView("</ViewItem>");
 }
 

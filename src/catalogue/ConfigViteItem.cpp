@@ -202,26 +202,30 @@ void TConfigViteItem::InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *ACo
         throw AppError(*error);
 }
 
+QStringList TConfigViteItem::fieldValues() const
+{
+    return {QString::number(Index),
+            QString::number(ItemID),
+            Version,
+            FolderName,
+            ExeName,
+            QString::number(RunType),
+            Text,
+            Description,
+            ExeFileName,
+            ImageFileName,
+            IsUser ? QStringLiteral("true") : QStringLiteral("false"),
+            QString::number(int(ItemType))};
+}
+
 void TConfigViteItem::SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem)
 {
-    const TConfigViteItem &item = *AConfigViteItem;
-    const QString values[] = {QString::number(item.Index),
-                              QString::number(item.ItemID),
-                              item.Version,
-                              item.FolderName,
-                              item.ExeName,
-                              QString::number(item.RunType),
-                              item.Text,
-                              item.Description,
-                              item.ExeFileName,
-                              item.ImageFileName,
-                              item.IsUser ? QStringLiteral("true") : QStringLiteral("false"),
-                              QString::number(int(item.ItemType))};
+    const QStringList values = AConfigViteItem->fieldValues();
     QDomDocument doc = ANode.ownerDocument();
     for (int i = 0; i < fNone; ++i) {
         QDomElement field = doc.createElement(QLatin1String(kFieldNames[i]));
-        if (!values[i].isEmpty())
-            field.appendChild(doc.createTextNode(values[i]));
+        if (!values.at(i).isEmpty())
+            field.appendChild(doc.createTextNode(values.at(i)));
         ANode.appendChild(field);
     }
 }

@@ -68,6 +68,8 @@ public:
 
     // The field element names in the order they are written.
     static const QStringList &fieldNames();
+    // The values written for the fields, in the order of fieldNames().
+    QStringList fieldValues() const;
 
 private:
     bool FDeleteImageFile = false;

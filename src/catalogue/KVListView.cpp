@@ -2,7 +2,7 @@
 
 #include "catalogue/MiniButton.h"
 #include "catalogue/ViewItem.h"
-#include "shell/TvnApplication.h"
+#include "platform/UiFontFamilies.h"
 
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -19,7 +19,7 @@ constexpr int kPageButtonMargin = 5;
 
 TKVListView::TKVListView(QWidget *AOwner) : QWidget(AOwner)
 {
-    const QStringList families = TvnApplication::uiFontFamilies();
+    const QStringList families = platform::uiFontFamilies();
     QFont viewFont(families.first(), 9);
     viewFont.setFamilies(families);
     setFont(viewFont);

@@ -1,5 +1,6 @@
 #include "report/SheetPainter.h"
 
+#include "platform/UiFontFamilies.h"
 #include "report/SheetModel.h"
 
 #include <QFont>
@@ -15,8 +16,7 @@ namespace {
 QFont sheetFont(int points)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
-                   QStringLiteral("Noto Sans CJK SC")});
+    f.setFamilies(platform::uiFontFamilies());
     // Pixel sizes follow the painter's transform, so printing scales them with the sheet.
     f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
     return f;

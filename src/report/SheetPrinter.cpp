@@ -1,6 +1,7 @@
 #include "report/SheetPrinter.h"
 
 #include "platform/AppError.h"
+#include "platform/UiFontFamilies.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"
 
@@ -96,8 +97,7 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
     }
     if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {
         QFont f;
-        f.setFamilies({QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
-                       QStringLiteral("Noto Sans CJK SC")});
+        f.setFamilies(platform::uiFontFamilies());
         f.setPixelSize(12);
         p.setFont(f);
         p.setPen(Qt::black);

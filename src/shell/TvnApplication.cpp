@@ -1,6 +1,7 @@
 #include "shell/TvnApplication.h"
 
 #include "platform/AppError.h"
+#include "platform/UiFontFamilies.h"
 
 #include <QFont>
 #include <QMessageBox>
@@ -10,15 +11,9 @@ TvnApplication::TvnApplication(int &argc, char **argv)
 {
     setApplicationName(QStringLiteral("Tvn"));
     setOrganizationName(QStringLiteral("TvN"));
-    QFont font(uiFontFamilies().first(), 9);
-    font.setFamilies(uiFontFamilies());
+    QFont font(platform::uiFontFamilies().first(), 9);
+    font.setFamilies(platform::uiFontFamilies());
     setFont(font);
-}
-
-QStringList TvnApplication::uiFontFamilies()
-{
-    return {QStringLiteral("Microsoft YaHei"), QStringLiteral("微软雅黑"),
-            QStringLiteral("Noto Sans CJK SC")};
 }
 
 void TvnApplication::showError(const QString &message)

@@ -11,7 +11,5 @@ public:
     TvnApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    // The fonts every window asks for, so simplified Chinese shapes are drawn in any locale.
-    static QStringList uiFontFamilies();
     static void showError(const QString &message);
 };

@@ -1,11 +1,11 @@
 #include "shell/UiFont.h"
 
-#include "shell/TvnApplication.h"
+#include "platform/UiFontFamilies.h"
 
 QFont UiFont(int pixelSize, bool bold)
 {
     QFont font;
-    font.setFamilies(TvnApplication::uiFontFamilies());
+    font.setFamilies(platform::uiFontFamilies());
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     return font;
