@@ -52,6 +52,7 @@ private slots:
     void iconBitmap();
     void iconBitmapForProgramWithoutIcon();
     void processLookupIgnoresCase();
+    void installerRunsInPackageFolder();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -301,6 +302,27 @@ void TestCommon::processLookupIgnoresCase()
     process.kill();
     process.waitForFinished();
     QVERIFY(!IsProcessRunning(QStringLiteral("KVNEWS")));
+}
+
+void TestCommon::installerRunsInPackageFolder()
+{
+    // The package writes where it runs; the caller's current directory comes back afterwards.
+    const QString folder = m_dir->filePath(QStringLiteral("System/Tools/钢筋 计算"));
+    const QString package = folder + QStringLiteral("/钢筋 计算.sh");
+    writeFile(package, "#!/bin/sh\necho done > unpacked.txt\n");
+    QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString before = QDir::currentPath();
+
+    RunInstaller(package);
+
+    QCOMPARE(QDir::currentPath(), before);
+    QFile unpacked(folder + QStringLiteral("/unpacked.txt"));
+    QVERIFY(unpacked.open(QIODevice::ReadOnly));
+    QCOMPARE(unpacked.readAll(), QByteArray("done\n"));
+
+    // A package that is gone starts nothing and still restores the directory.
+    RunInstaller(m_dir->filePath(QStringLiteral("System/Tools/none/none.exe")));
+    QCOMPARE(QDir::currentPath(), before);
 }
 
 QTEST_MAIN(TestCommon)
