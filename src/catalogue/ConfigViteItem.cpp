@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "platform/AppError.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
 
 #include <QDomDocument>
 #include <QDomElement>

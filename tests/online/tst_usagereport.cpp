@@ -1,5 +1,6 @@
 #include "platform/AdapterAddress.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
+#include "online/UsageReport.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,5 +192,5 @@ private:
     QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(TestUsageReport)
+QTEST_GUILESS_MAIN(TestUsageReport)
 #include "tst_usagereport.moc"
