@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QStringDecoder>
-#include <QTemporaryDir>
 
 #include <time.h>
 
@@ -175,29 +174,8 @@ QVariant ReadSettingsValue(const QString &settingsFile, const QString &section,
 void WriteSettingsValue(const QString &settingsFile, const QString &section, const QString &key,
                         const QVariant &value)
 {
-    const auto unable = [&settingsFile] {
-        return AppError(QStringLiteral("Unable to write to %1").arg(settingsFile));
-    };
-    // QSettings edits a private copy, which then replaces the file through the save helper:
-    // QSettings' own write would not notice a full disk.
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        throw unable();
-    const QString copy = scratch.filePath(QStringLiteral("settings.ini"));
-    if (QFileInfo::exists(settingsFile) && !QFile::copy(settingsFile, copy))
-        throw unable();
-    {
-        QSettings settings(copy, QSettings::IniFormat);
-        settings.setValue(section + QLatin1Char('/') + key, value);
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
-            throw unable();
-    }
-    QFile edited(copy);
-    if (!edited.open(QIODevice::ReadOnly))
-        throw unable();
-    if (!platform::saveWholeFile(settingsFile, edited.readAll()))
-        throw unable();
+    if (!platform::saveIniValue(settingsFile, section + QLatin1Char('/') + key, value))
+        throw AppError(QStringLiteral("Unable to write to %1").arg(settingsFile));
 }
 
 int ReadSkinIndex(const QString &settingsFile)
