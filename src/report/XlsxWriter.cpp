@@ -126,9 +126,19 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             auto bc = [&](const SheetBorder &b) {
                 return m.paletteColor(b.colorIndex).rgb() & 0xFFFFFF;
             };
-            const FormatKey key {c.align,     c.fontSize,   0,          color,
-                                 c.left.size, c.right.size, c.top.size, c.bottom.size,
-                                 bc(c.left),  bc(c.right),  bc(c.top),  bc(c.bottom)};
+            const CellAlignment align = SheetModel::decodeAlignment(c.align);
+            const FormatKey key {int(align.horizontal) * 3 + int(align.vertical),
+                                 c.fontSize,
+                                 0,
+                                 color,
+                                 c.left.size,
+                                 c.right.size,
+                                 c.top.size,
+                                 c.bottom.size,
+                                 bc(c.left),
+                                 bc(c.right),
+                                 bc(c.top),
+                                 bc(c.bottom)};
             auto it = formats.find(key);
             if (it != formats.end())
                 return it->second;
@@ -137,19 +147,30 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             format_set_font_size(f, c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize);
             if (color != 0xFF000000u)
                 format_set_font_color(f, lxw_color_t(color));
-            const int a = c.align;
-            if (a & 4)
-                format_set_align(f, LXW_ALIGN_CENTER);
-            else if (a & 2)
-                format_set_align(f, LXW_ALIGN_RIGHT);
-            else if (a & 1)
+            switch (align.horizontal) {
+            case CellAlignment::Left:
                 format_set_align(f, LXW_ALIGN_LEFT);
-            if (a & 16)
-                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
-            else if (a & 8)
+                break;
+            case CellAlignment::Right:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
+            case CellAlignment::Centre:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            case CellAlignment::General:
+                break;
+            }
+            switch (align.vertical) {
+            case CellAlignment::Top:
                 format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-            else
+                break;
+            case CellAlignment::Middle:
                 format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                break;
+            case CellAlignment::Bottom:
+                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+                break;
+            }
             if (c.left.size) {
                 format_set_left(f, uint8_t(borderOf(c.left.size)));
                 format_set_left_color(f, lxw_color_t(bc(c.left)));
