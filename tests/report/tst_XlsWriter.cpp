@@ -193,6 +193,8 @@ private slots:
     void xlsxIsWritten();
     void alignmentAgreesEverywhere_data();
     void alignmentAgreesEverywhere();
+    void xlsxCellTextLimit_data();
+    void xlsxCellTextLimit();
     void emptySheet();
     void compoundFileSizes_data();
     void compoundFileSizes();
@@ -666,6 +668,65 @@ void TestXlsWriter::alignmentAgreesEverywhere()
     if (read[1] == QLatin1String("centre"))
         read[1] = QStringLiteral("middle");
     QCOMPARE(read, (QStringList {horizontal, vertical}));
+}
+
+void TestXlsWriter::xlsxCellTextLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("32,767 characters") << QString(32767, u'x') << true;
+    QTest::newRow("32,767 Chinese characters") << QString(32767, u'晴') << true;
+    QTest::newRow("32,768 characters") << QString(32768, u'x') << false;
+    QTest::newRow("40,000 characters") << QString(40000, u'x') << false;
+    QTest::newRow("40,000 Chinese characters") << QString(40000, u'晴') << false;
+}
+
+void TestXlsWriter::xlsxCellTextLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    // Temporary files of the export go to a folder of their own, so leftovers show.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const auto restore = qScopeGuard([&] {
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+
+    TCellControl c;
+    c.SetCols(4, 0);
+    c.SetRows(4, 0);
+    c.S(2, 2, 0, QStringLiteral("前一次"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    const QByteArray before = readAll(path);
+    QVERIFY(before.startsWith("PK\x03\x04"));
+
+    c.S(1, 1, 0, text);
+    c.S(3, 3, 0, QStringLiteral("后"));
+    if (written) {
+        QCOMPARE(c.ExportExcelFile(path), 1);
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        const QStringList read = xlsxCellA1(path);
+        QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
+        QCOMPARE(read[2].toInt(), int(text.size()));
+    } else {
+        QCOMPARE(c.ExportExcelFile(path), 0);
+        QVERIFY(!c.lastError().isEmpty());
+        QVERIFY2(c.lastError().contains(QLatin1String("A1")), qPrintable(c.lastError()));
+        QCOMPARE(readAll(path), before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("long.xlsx")});
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 void TestXlsWriter::emptySheet()
