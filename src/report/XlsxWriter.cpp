@@ -18,6 +18,9 @@
 
 namespace {
 
+// 409 points, the tallest row a workbook holds.
+constexpr int kMaxRowPixels = 545;
+
 using FormatKey = std::tuple<int, int, int, QRgb, int, int, int, int, QRgb, QRgb, QRgb, QRgb>;
 
 lxw_format_borders borderOf(int size)
@@ -38,6 +41,26 @@ void check(lxw_error err, const QString &what)
 {
     if (err != LXW_NO_ERROR)
         throw AppError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(err))));
+}
+
+// The pixels the picture of cell (col, row) covers in the workbook: the cell or the merged
+// area it starts, with hidden columns and rows counting 0 and rows cut to the workbook's
+// limit. Empty where the view has no room to draw it (a hidden or tiny cell, a covered one).
+QSize pictureArea(const SheetModel &m, int col, int row)
+{
+    QRect area = m.mergeAt(col, row);
+    if (area.isNull())
+        area = QRect(col, row, 1, 1);
+    else if (area.topLeft() != QPoint(col, row))
+        return {};
+    int w = 0, h = 0;
+    for (int c = area.left(); c <= area.right(); ++c)
+        w += m.columnWidth(c);
+    for (int r = area.top(); r <= area.bottom(); ++r)
+        h += std::min(m.rowHeight(r), kMaxRowPixels);
+    if (w <= 3 || h <= 3)
+        return {};
+    return {w, h};
 }
 
 // The cell as the view's headers name it: content column 1, row 1 is "A1".
@@ -112,8 +135,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 err = worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1),
                                                    SheetModel::DefaultRowHeight, nullptr, &o);
             } else {
-                err = worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(std::min(px, 545)),
-                                               nullptr);
+                err = worksheet_set_row_pixels(ws, lxw_row_t(r - 1),
+                                               uint32_t(std::min(px, kMaxRowPixels)), nullptr);
             }
             check(err, QStringLiteral("Row %1").arg(r));
         }
@@ -214,7 +237,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 err = worksheet_write_blank(ws, r, cc, f);
             }
             check(err, QStringLiteral("Cell %1").arg(cellName(col, row)));
-            if (c.image >= 0) {
+            const QSize area = c.image >= 0 ? pictureArea(m, col, row) : QSize();
+            if (!area.isEmpty()) {
                 const QImage img = m.image(c.image);
                 QByteArray png;
                 QBuffer buf(&png);
@@ -225,8 +249,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 lxw_image_options o {};
                 o.x_offset = 1;
                 o.y_offset = 1;
-                const double sx = double(m.columnWidth(col) - 2) / std::max(1, img.width());
-                const double sy = double(m.rowHeight(row) - 2) / std::max(1, img.height());
+                const double sx = double(area.width() - 2) / std::max(1, img.width());
+                const double sy = double(area.height() - 2) / std::max(1, img.height());
                 const double s = std::clamp(std::min(sx, sy), 0.01, 1.0);
                 o.x_scale = c.imageStyle == 1 ? sx : s;
                 o.y_scale = c.imageStyle == 1 ? sy : s;

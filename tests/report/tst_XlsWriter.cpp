@@ -131,6 +131,31 @@ QStringList xlsxCellA1(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput()).simplified().split(u' ');
 }
 
+// The pictures of an .xlsx as "fromColumn,fromRow-toColumn,toRow" (workbook coordinates)
+// with their extent in EMU, read with Python's standard modules.
+QStringList xlsxPictures(const QString &path)
+{
+    static const char script[]
+        = "import sys, zipfile, xml.etree.ElementTree as ET\n"
+          "x = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'\n"
+          "a = '{http://schemas.openxmlformats.org/drawingml/2006/main}'\n"
+          "z = zipfile.ZipFile(sys.argv[1])\n"
+          "names = [n for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+          "for n in names:\n"
+          "    for anchor in ET.fromstring(z.read(n)).iter(x + 'twoCellAnchor'):\n"
+          "        f, t = anchor.find(x + 'from'), anchor.find(x + 'to')\n"
+          "        ext = anchor.find('.//' + a + 'ext')\n"
+          "        print('%s,%s-%s,%s %s %s' % (f.find(x + 'col').text, f.find(x + 'row').text,\n"
+          "              t.find(x + 'col').text, t.find(x + 'row').text, ext.get('cx'), "
+          "ext.get('cy')))\n";
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {QStringLiteral("<python3 failed: %1>")
+                    .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
 bool isTeal(QRgb p)
 {
     return qGreen(p) > qRed(p) + 40 && qBlue(p) > qRed(p) + 40;
@@ -195,6 +220,7 @@ private slots:
     void alignmentAgreesEverywhere();
     void xlsxCellTextLimit_data();
     void xlsxCellTextLimit();
+    void xlsxPicturesStayInTheirCells();
     void emptySheet();
     void compoundFileSizes_data();
     void compoundFileSizes();
@@ -727,6 +753,46 @@ void TestXlsWriter::xlsxCellTextLimit()
              QStringList {QStringLiteral("long.xlsx")});
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
+}
+
+void TestXlsWriter::xlsxPicturesStayInTheirCells()
+{
+    const QString file = m_dir.filePath(QStringLiteral("sun.png"));
+    QImage pic(20, 20, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    QVERIFY(pic.save(file));
+    TCellControl c;
+    c.SetCols(8, 0);
+    c.SetRows(8, 0);
+    const int img = c.AddImage(file);
+    c.SetColWidth(0, 100, 1, 0);
+    c.SetRowHeight(1, 40, 1, 0);
+    c.SetCellImage(1, 1, 0, img, 0, 0, 0); // A1: fits as it is
+    c.SetColWidth(0, 0, 2, 0);
+    c.SetCellImage(2, 1, 0, img, 1, 0, 0); // B1: hidden column
+    c.SetRowHeight(1, 0, 2, 0);
+    c.SetCellImage(1, 2, 0, img, 1, 0, 0); // A2: hidden row
+    c.SetRowHeight(1, 3000, 3, 0);
+    c.SetCellImage(3, 3, 0, img, 1, 0, 0); // C3: taller than a workbook row can be
+    c.SetColWidth(0, 2, 4, 0);
+    c.SetCellImage(4, 4, 0, img, 1, 0, 0); // D4: no room left inside the cell
+    c.MergeCells(5, 5, 6, 6);
+    c.SetCellImage(5, 5, 0, img, 1, 0, 0); // E5:F6 stretched over the merged area
+    c.SetCellImage(6, 6, 0, img, 0, 0, 0); // F6: covered by the merged area
+    const QString path = m_dir.filePath(QStringLiteral("pictures.xlsx"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+
+    // What the view shows: A1, C3 and the merged area, each inside its own cells.
+    const QStringList pictures = xlsxPictures(path);
+    QStringList anchors;
+    for (const QString &line : pictures) {
+        const QStringList f = line.split(u' ');
+        QVERIFY2(f.size() == 3, qPrintable(line));
+        QVERIFY2(f[1].toLongLong() > 0 && f[2].toLongLong() > 0, qPrintable(line));
+        anchors << f[0];
+    }
+    anchors.sort();
+    QCOMPARE(anchors, (QStringList {"0,0-0,0", "2,2-2,2", "4,4-5,5"}));
 }
 
 void TestXlsWriter::emptySheet()
