@@ -452,6 +452,8 @@ private slots:
         TNewSendFrm frm(m_settings);
         frm.tmrInternet->stop();
         frm.show();
+        // Without a window manager (bare Xvfb) nothing activates a new window on its own.
+        frm.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&frm));
         QVERIFY(!showsPage(frm));
 
