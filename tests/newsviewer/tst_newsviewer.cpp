@@ -285,13 +285,19 @@ private slots:
         QTest::addColumn<QByteArray>("path");
         QTest::newRow("page") << QByteArray("/news");
         QTest::newRow("server root written without a slash") << QByteArray("");
+        QTest::newRow("query holding a comma") << QByteArray("/news?ids=1,2");
     }
 
     void reachableStartShowsStyledPage()
     {
         QFETCH(QByteArray, path);
         QVERIFY(m_server->start());
-        setNewsPath(m_server->address(path.constData()));
+        // Written by hand, as the shipped file is: values are not quoted.
+        QFile ini(m_settings);
+        QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[Title]\nKVMessage=建筑精选\n\n[NewsPath]\npath="
+                  + m_server->address(path.constData()).toUtf8() + "\n");
+        ini.close();
 
         TNewSendFrm frm(m_settings);
         QSignalSpy loaded(frm.NewsWeb, &QWebEngineView::loadFinished);
