@@ -6,11 +6,16 @@ target_compile_options(tvn_settings INTERFACE
 target_compile_definitions(tvn_settings INTERFACE QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 target_include_directories(tvn_settings INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
-# tvn_library(<name> [LIBS ...]): one static library from the sources of the calling folder.
+# tvn_library(<name> [SOURCES ...] [LIBS ...]): one static library from the given sources, or
+# from every source of the calling folder.
 function(tvn_library name)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB _sources CONFIGURE_DEPENDS
-        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(ARG_SOURCES)
+        set(_sources ${ARG_SOURCES})
+    else()
+        file(GLOB _sources CONFIGURE_DEPENDS
+            "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    endif()
     add_library(${name} STATIC ${_sources})
     target_link_libraries(${name} PUBLIC tvn_settings ${ARG_LIBS})
 endfunction()
@@ -20,9 +25,10 @@ function(tvn_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tvn_settings Qt6::Test ${ARG_LIBS})
-    target_compile_definitions(${name} PRIVATE
-        TVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data"
-        TVN_SYSTEM_DIR="${TVN_SYSTEM_DIR}")
+    target_compile_definitions(${name} PRIVATE TVN_SYSTEM_DIR="${TVN_SYSTEM_DIR}")
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/data")
+        target_compile_definitions(${name} PRIVATE TVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+    endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
@@ -41,4 +47,51 @@ function(tvn_tests_in_folder)
         endif()
         tvn_test(${_name} SOURCES "${_src}" LIBS ${ARG_LIBS})
     endforeach()
+endfunction()
+
+# tvn_forbid_links(<target> <lib>...): stops the configure step when the target reaches one of
+# the libraries through its link closure, so a logic layer cannot grow a widget dependency.
+# Checked once the whole project is read, so links added later count too.
+function(tvn_forbid_links target)
+    # The arguments are spelled into the call now: a deferred call expands variables late.
+    string(JOIN " " _libs ${ARGN})
+    cmake_language(EVAL CODE
+        "cmake_language(DEFER DIRECTORY \"${PROJECT_SOURCE_DIR}\" CALL _tvn_check_links ${target} ${_libs})")
+endfunction()
+
+function(_tvn_check_links target)
+    set(_seen "")
+    set(_queue ${target})
+    while(_queue)
+        list(POP_FRONT _queue _item)
+        if(_item IN_LIST _seen OR NOT TARGET ${_item})
+            continue()
+        endif()
+        list(APPEND _seen ${_item})
+        get_target_property(_aliased ${_item} ALIASED_TARGET)
+        if(_aliased)
+            list(APPEND _queue ${_aliased})
+        endif()
+        get_target_property(_type ${_item} TYPE)
+        set(_links "")
+        if(NOT _type STREQUAL "INTERFACE_LIBRARY")
+            get_target_property(_direct ${_item} LINK_LIBRARIES)
+            if(_direct)
+                list(APPEND _links ${_direct})
+            endif()
+        endif()
+        get_target_property(_iface ${_item} INTERFACE_LINK_LIBRARIES)
+        if(_iface)
+            list(APPEND _links ${_iface})
+        endif()
+        foreach(_lib IN LISTS _links)
+            string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" _lib "${_lib}")
+            foreach(_bad IN LISTS ARGN)
+                if(_lib STREQUAL _bad OR _lib STREQUAL "Qt::${_bad}")
+                    message(FATAL_ERROR "${target} must not link ${_bad} (through ${_item})")
+                endif()
+            endforeach()
+            list(APPEND _queue ${_lib})
+        endforeach()
+    endwhile()
 endfunction()

@@ -1,19 +1,32 @@
+#include "core/DataFolder.h"
+#include "online/UsageReport.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
 
 #include <QDir>
+#include <QTimer>
 
 int main(int argc, char *argv[])
 {
     RegisterReportControls();
     TvnApplication app(argc, argv);
+    const DataFolderChoice data = InitProgramDirectory();
     // Catalogues name their pictures and programs relative to the program directory, which
-    // is where the program runs from whatever started it.
+    // is where the program runs from whatever started it. Set once, here; nothing changes it.
     QDir::setCurrent(ProgramDirectory());
-    TtvnMainFrm window;
+
+    MainWindowParts parts;
+    parts.sendUsageReport = [] { SendUsageReport(); };
+    TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
+    if (!data.errors.isEmpty()) {
+        QTimer::singleShot(0, &window, [&window, &data] {
+            TvnApplication::showError(QStringLiteral("无法复制数据文件：\n")
+                                      + data.errors.join(QLatin1Char('\n')));
+        });
+    }
     return app.exec();
 }

@@ -2,11 +2,14 @@
 
 #include "catalogue/CatalogueFile.h"
 #include "platform/AppError.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
 #include <QStringList>
 #include <QXmlStreamReader>
 
@@ -98,6 +101,26 @@ void assignField(TConfigViteItem *item, Field field, const QString &value)
     }
 }
 
+// A copy of a temporary picture under a new temporary name; empty when it cannot be made.
+QString copyTemporaryPicture(const QString &picture)
+{
+    QFile source(picture);
+    if (!source.open(QIODevice::ReadOnly))
+        return {};
+    const QString suffix = QFileInfo(picture).suffix();
+    QTemporaryFile copy(QDir::tempPath() + QStringLiteral("/tmpXXXXXX")
+                        + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix));
+    copy.setAutoRemove(false);
+    if (!copy.open())
+        return {};
+    const QByteArray bytes = source.readAll();
+    if (copy.write(bytes) != bytes.size() || !copy.flush()) {
+        copy.remove();
+        return {};
+    }
+    return copy.fileName();
+}
+
 } // namespace
 
 TConfigViteItem::~TConfigViteItem()
@@ -110,6 +133,7 @@ void TConfigViteItem::Assign(const TConfigViteItem *AConfigViteItem)
 {
     if (!AConfigViteItem || AConfigViteItem == this)
         return;
+    const QString ownImage = FDeleteImageFile ? ImageFileName : QString();
     Index = AConfigViteItem->Index;
     ItemID = AConfigViteItem->ItemID;
     Version = AConfigViteItem->Version;
@@ -122,7 +146,18 @@ void TConfigViteItem::Assign(const TConfigViteItem *AConfigViteItem)
     ImageFileName = AConfigViteItem->ImageFileName;
     IsUser = AConfigViteItem->IsUser;
     ItemType = AConfigViteItem->ItemType;
-    FDeleteImageFile = AConfigViteItem->FDeleteImageFile;
+    // Exactly one item owns a temporary picture: the copy gets a file of its own, so neither
+    // item's end takes the other's picture away.
+    FDeleteImageFile = false;
+    if (AConfigViteItem->FDeleteImageFile && !ImageFileName.isEmpty()) {
+        const QString copy = copyTemporaryPicture(ImageFileName);
+        if (!copy.isEmpty()) {
+            ImageFileName = copy;
+            FDeleteImageFile = true;
+        }
+    }
+    if (!ownImage.isEmpty() && ownImage != ImageFileName)
+        DeleteFileIfExists(ownImage);
 }
 
 const QStringList &TConfigViteItem::fieldNames()

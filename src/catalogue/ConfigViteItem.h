@@ -48,7 +48,8 @@ public:
     bool DeleteImageFile() const { return FDeleteImageFile; }
     void setDeleteImageFile(bool value) { FDeleteImageFile = value; }
 
-    // Copies every field, DeleteImageFile included.
+    // Copies every field. A temporary picture the source owns is copied to a file this item
+    // owns; a temporary picture this item owned before is deleted.
     void Assign(const TConfigViteItem *AConfigViteItem);
 
     // Fills the item from an item element. Field elements are matched ignoring letter case,

@@ -2,7 +2,8 @@
 
 #include "catalogue/ItemTile.h"
 #include "platform/AppError.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
+#include "platform/IconBitmap.h"
 
 #include <QFileInfo>
 
@@ -104,7 +105,7 @@ void TToolsMgr::InitViewItemImage(TConfigViteItem *AConfigViteItem)
     switch (item.RunType) {
     case 0:
         item.setDeleteImageFile(true);
-        item.ImageFileName = ExtractIconBitmap(item.ExeFileName);
+        item.ImageFileName = platform::extractIconBitmap(item.ExeFileName);
         if (item.ImageFileName.isEmpty()) {
             item.ImageFileName = FNoImageFile;
             item.setDeleteImageFile(false);

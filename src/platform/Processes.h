@@ -10,13 +10,25 @@ namespace platform {
 // line count, so scripts and programs run through an interpreter are found too.
 bool isProcessRunning(const QString &name);
 
-// Starts the command line without a window and waits until it ends. A Windows program runs
-// through wine when wine is installed; a command that cannot start returns at once.
-void runHiddenAndWait(const QString &commandLine);
+// What became of a program started by runAndWait.
+struct RunOutcome
+{
+    bool started = false;  // the program could be started at all
+    bool finished = false; // it ended within the time-out
+    int exitCode = -1;     // its exit status when it ended normally
+    bool crashed = false;  // it ended by a signal
+};
 
-// Starts a program detached in `workingDirectory` (the current directory when empty).
+// The one way the program starts other programs: a program, its argument list (never a
+// command string split again) and the working directory of the child (the current directory
+// when empty). A Windows program runs through wine when wine is installed, otherwise it
+// cannot start. The caller's own current directory is never changed.
 bool startDetached(const QString &program, const QStringList &arguments = {},
                    const QString &workingDirectory = {});
+// Starts the program without a window and waits until it ends or `timeoutMs` passes (-1: no
+// limit); a program still running at the time-out is stopped.
+RunOutcome runAndWait(const QString &program, const QStringList &arguments = {},
+                      const QString &workingDirectory = {}, int timeoutMs = -1);
 
 // True when the path names a Windows program, batch file or installer.
 bool isWindowsProgram(const QString &path);

@@ -85,21 +85,6 @@ bool isProcessRunning(const QString &name)
     return false;
 }
 
-void runHiddenAndWait(const QString &commandLine)
-{
-    QStringList words = nativeCommand(QProcess::splitCommand(commandLine));
-    if (words.isEmpty())
-        return;
-    QProcess process;
-    process.setProcessChannelMode(QProcess::ForwardedChannels);
-    process.setInputChannelMode(QProcess::ForwardedInputChannel);
-    const QString program = words.takeFirst();
-    process.start(program, words);
-    if (!process.waitForStarted())
-        return;
-    process.waitForFinished(-1);
-}
-
 bool startDetached(const QString &program, const QStringList &arguments,
                    const QString &workingDirectory)
 {
@@ -107,9 +92,39 @@ bool startDetached(const QString &program, const QStringList &arguments,
     if (words.isEmpty())
         return false;
     const QString first = words.takeFirst();
-    return QProcess::startDetached(first, words,
-                                   workingDirectory.isEmpty() ? QDir::currentPath()
-                                                              : workingDirectory);
+    QProcess process;
+    process.setProgram(first);
+    process.setArguments(words);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    return process.startDetached();
+}
+
+RunOutcome runAndWait(const QString &program, const QStringList &arguments,
+                      const QString &workingDirectory, int timeoutMs)
+{
+    RunOutcome outcome;
+    QStringList words = nativeCommand(QStringList{program} + arguments);
+    if (words.isEmpty())
+        return outcome;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.setInputChannelMode(QProcess::ForwardedInputChannel);
+    if (!workingDirectory.isEmpty())
+        process.setWorkingDirectory(workingDirectory);
+    process.start(words.takeFirst(), words);
+    if (!process.waitForStarted())
+        return outcome;
+    outcome.started = true;
+    if (!process.waitForFinished(timeoutMs)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return outcome;
+    }
+    outcome.finished = true;
+    outcome.crashed = process.exitStatus() == QProcess::CrashExit;
+    outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
+    return outcome;
 }
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/AppError.h"
+#include "platform/SaveFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,7 +23,9 @@ QString RegistryStore::defaultUserFile()
 
 QString RegistryStore::defaultSystemFile()
 {
-    return QStringLiteral("/etc/xdg/TvN/TvN.ini");
+    // Where the installation writes it: <sysconfdir>/xdg/TvN/TvN.ini of the configured prefix
+    // (/etc/xdg/TvN/TvN.ini for /usr).
+    return QStringLiteral(TVN_SYSTEM_STORE_FILE);
 }
 
 QVariant RegistryStore::read(const QString &name) const
@@ -56,10 +59,7 @@ bool RegistryStore::readBool(const QString &name) const
 void RegistryStore::write(const QString &name, const QVariant &value) const
 {
     QDir().mkpath(QFileInfo(m_userFile).absolutePath());
-    QSettings store(m_userFile, QSettings::IniFormat);
-    store.setValue(name, value);
-    store.sync();
-    if (store.status() != QSettings::NoError)
+    if (!saveIniValue(m_userFile, name, value))
         throw AppError(QStringLiteral("Unable to write to %1").arg(m_userFile));
 }
 

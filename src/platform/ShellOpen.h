@@ -1,11 +1,18 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 namespace platform {
 
-// Opens a web address in the browser, starts a program, or opens any other file with the
-// desktop's default application. Reports nothing; returns whether something was started.
-bool shellOpen(const QString &target);
+// Opens what the program names: an existing local file (a program starts in
+// `workingDirectory`, the current directory when empty; a document opens in the desktop's
+// default application) or a web address. Addresses open only with the http or https scheme
+// (a bare "www." name counts as http); any other scheme is refused and logged. Returns
+// whether something was started.
+bool shellOpen(const QString &target, const QString &workingDirectory = {});
+
+// Whether an address may be opened in the browser: http or https with a host.
+bool isWebAddress(const QUrl &url);
 
 } // namespace platform

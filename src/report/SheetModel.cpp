@@ -172,6 +172,24 @@ void SheetModel::clearContent(int col, int row)
     }
 }
 
+CellAlignment SheetModel::decodeAlignment(int code)
+{
+    CellAlignment a;
+    if (code & 4)
+        a.horizontal = CellAlignment::Centre;
+    else if (code & 2)
+        a.horizontal = CellAlignment::Right;
+    else if (code & 1)
+        a.horizontal = CellAlignment::Left;
+    if (code & 32)
+        a.vertical = CellAlignment::Middle;
+    else if (code & 16)
+        a.vertical = CellAlignment::Bottom;
+    else if (code & 8)
+        a.vertical = CellAlignment::Top;
+    return a;
+}
+
 void SheetModel::setAlignment(int col, int row, int code)
 {
     checkCell(col, row, "SetCellAlign");

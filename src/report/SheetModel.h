@@ -18,6 +18,16 @@ struct SheetBorder
     bool operator==(const SheetBorder &) const = default;
 };
 
+// What an alignment code means (see SheetModel). General: text left, numbers right.
+struct CellAlignment
+{
+    enum Horizontal { General, Left, Right, Centre };
+    enum Vertical { Top, Middle, Bottom };
+    Horizontal horizontal = General;
+    Vertical vertical = Middle;
+    bool operator==(const CellAlignment &) const = default;
+};
+
 struct SheetCell
 {
     enum Kind { Empty, Text, Number };
@@ -43,7 +53,10 @@ struct SheetCell
 //
 // Alignment codes are bit sets: horizontal 1 left, 2 right, 4 centre; vertical 8 top,
 // 16 bottom, 32 centre. 0 = the default (text left, numbers right, vertically centred).
-// So 36 = centred both ways, 34 = right and vertically centred.
+// So 36 = centred both ways, 34 = right and vertically centred. When a code holds more than
+// one bit of a direction, centre wins over right and right over left; vertical centre wins
+// over bottom and bottom over top. Other bits are ignored. decodeAlignment() is the one
+// reading of a code: the view, the printer and both file writers use it.
 //
 // Image alignment (setCellImage): horizontal 0 left, 1 right, 2 centre; vertical 0 top,
 // 1 bottom, 2 centre. Style 0 draws the picture at its own size, shrunk (keeping its shape)
@@ -100,6 +113,8 @@ public:
     // The 56 colours of the standard spreadsheet palette (indices 8 .. 63 of an .xls file);
     // a new sheet's palette starts with them.
     static const QList<QColor> &standardPalette();
+
+    static CellAlignment decodeAlignment(int code);
 
     // Shortest decimal form of a number: 3.5, 0, 12.
     static QString numberText(double value);

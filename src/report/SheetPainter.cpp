@@ -30,6 +30,35 @@ int indexAt(const std::vector<int> &edges, int v)
     return std::clamp(i, 0, int(edges.size()) - 2);
 }
 
+int textFlags(const SheetCell &c)
+{
+    const CellAlignment a = SheetModel::decodeAlignment(c.align);
+    int flags = 0;
+    switch (a.horizontal) {
+    case CellAlignment::General:
+        flags = c.kind == SheetCell::Number ? Qt::AlignRight : Qt::AlignLeft;
+        break;
+    case CellAlignment::Left:
+        flags = Qt::AlignLeft;
+        break;
+    case CellAlignment::Right:
+        flags = Qt::AlignRight;
+        break;
+    case CellAlignment::Centre:
+        flags = Qt::AlignHCenter;
+        break;
+    }
+    switch (a.vertical) {
+    case CellAlignment::Top:
+        return flags | Qt::AlignTop;
+    case CellAlignment::Middle:
+        return flags | Qt::AlignVCenter;
+    case CellAlignment::Bottom:
+        return flags | Qt::AlignBottom;
+    }
+    return flags | Qt::AlignVCenter;
+}
+
 quint64 key(int col, int row)
 {
     return (quint64(quint32(row)) << 32) | quint32(col);
@@ -183,25 +212,7 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
                 it = fonts.emplace(pts, sheetFont(pts)).first;
             p.setFont(it->second);
             p.setPen(m.paletteColor(c.textColor));
-            int flags = 0;
-            const int a = c.align;
-            if (a & 4)
-                flags |= Qt::AlignHCenter;
-            else if (a & 2)
-                flags |= Qt::AlignRight;
-            else if (a & 1)
-                flags |= Qt::AlignLeft;
-            else
-                flags |= c.kind == SheetCell::Number ? Qt::AlignRight : Qt::AlignLeft;
-            if (a & 32)
-                flags |= Qt::AlignVCenter;
-            else if (a & 16)
-                flags |= Qt::AlignBottom;
-            else if (a & 8)
-                flags |= Qt::AlignTop;
-            else
-                flags |= Qt::AlignVCenter;
-            p.drawText(rect.adjusted(3, 1, -4, -2), flags | Qt::TextSingleLine,
+            p.drawText(rect.adjusted(3, 1, -4, -2), textFlags(c) | Qt::TextSingleLine,
                        SheetModel::displayText(c));
         }
         p.restore();

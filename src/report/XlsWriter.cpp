@@ -173,6 +173,36 @@ int borderStyle(int size)
     }
 }
 
+// XF alignment fields: horizontal 0 general, 1 left, 2 centre, 3 right; vertical 0 top,
+// 1 centre, 2 bottom.
+int xlsHAlign(CellAlignment::Horizontal h)
+{
+    switch (h) {
+    case CellAlignment::Left:
+        return 1;
+    case CellAlignment::Centre:
+        return 2;
+    case CellAlignment::Right:
+        return 3;
+    case CellAlignment::General:
+        break;
+    }
+    return 0;
+}
+
+int xlsVAlign(CellAlignment::Vertical v)
+{
+    switch (v) {
+    case CellAlignment::Top:
+        return 0;
+    case CellAlignment::Bottom:
+        return 2;
+    case CellAlignment::Middle:
+        break;
+    }
+    return 1;
+}
+
 void checkLimits(const SheetModel &m)
 {
     const int rows = m.rowCount() - 1, cols = m.columnCount() - 1;
@@ -356,9 +386,9 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
             }
             font = it->second;
         }
-        const int a = c->align;
-        const int h = (a & 4) ? 2 : (a & 2) ? 3 : (a & 1) ? 1 : 0;
-        const int v = (a & 32) ? 1 : (a & 16) ? 2 : (a & 8) ? 0 : 1;
+        const CellAlignment a = SheetModel::decodeAlignment(c->align);
+        const int h = xlsHAlign(a.horizontal);
+        const int v = xlsVAlign(a.vertical);
         auto bc = [&](const SheetBorder &b) { return b.size > 0 ? colorOf(b.colorIndex) : 0; };
         const XfKey xk {font,
                         h,

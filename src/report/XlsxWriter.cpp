@@ -1,22 +1,25 @@
 #include "report/XlsxWriter.h"
 
 #include "platform/AppError.h"
+#include "platform/SaveFile.h"
 #include "report/SheetModel.h"
+#include "report/SheetPainter.h"
 #include "report/XlsWriter.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <xlsxwriter.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 namespace {
+
+// 409 points, the tallest row a workbook holds.
+constexpr int kMaxRowPixels = 545;
 
 using FormatKey = std::tuple<int, int, int, QRgb, int, int, int, int, QRgb, QRgb, QRgb, QRgb>;
 
@@ -34,11 +37,36 @@ lxw_format_borders borderOf(int size)
     }
 }
 
-void check(lxw_error err, const char *what)
+void check(lxw_error err, const QString &what)
 {
     if (err != LXW_NO_ERROR)
-        throw AppError(QStringLiteral("%1: %2").arg(QLatin1String(what),
-                                                    QString::fromUtf8(lxw_strerror(err))));
+        throw AppError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(err))));
+}
+
+// The pixels the picture of cell (col, row) covers in the workbook: the cell or the merged
+// area it starts, with hidden columns and rows counting 0 and rows cut to the workbook's
+// limit. Empty where the view has no room to draw it (a hidden or tiny cell, a covered one).
+QSize pictureArea(const SheetModel &m, int col, int row)
+{
+    QRect area = m.mergeAt(col, row);
+    if (area.isNull())
+        area = QRect(col, row, 1, 1);
+    else if (area.topLeft() != QPoint(col, row))
+        return {};
+    int w = 0, h = 0;
+    for (int c = area.left(); c <= area.right(); ++c)
+        w += m.columnWidth(c);
+    for (int r = area.top(); r <= area.bottom(); ++r)
+        h += std::min(m.rowHeight(r), kMaxRowPixels);
+    if (w <= 3 || h <= 3)
+        return {};
+    return {w, h};
+}
+
+// The cell as the view's headers name it: content column 1, row 1 is "A1".
+QString cellName(int col, int row)
+{
+    return SheetPainter::columnName(col) + QString::number(row);
 }
 
 } // namespace
@@ -63,28 +91,18 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                            .arg(foot.size())
                            .arg(MaxFooter));
 
-    const QFileInfo target(fileName);
-    QString tmpName;
-    {
-        QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-                           + QStringLiteral(".XXXXXX"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, tmp.errorString()));
-        tmpName = tmp.fileName();
-    }
-    struct Cleanup
-    {
-        QString name;
-        ~Cleanup()
-        {
-            if (!name.isEmpty())
-                QFile::remove(name);
-        }
-    } cleanup {tmpName};
-
+    // The library writes a file of its own; it is made in a private folder (with the
+    // library's scratch files) and reaches the target through the shared save helper.
+    QTemporaryDir work;
+    if (!work.isValid())
+        throw AppError(QStringLiteral("Cannot write %1: no temporary folder: %2")
+                           .arg(fileName, work.errorString()));
+    const QString tmpName = work.filePath(QStringLiteral("book.xlsx"));
     const QByteArray tmpPath = QFile::encodeName(tmpName);
-    lxw_workbook *wb = workbook_new(tmpPath.constData());
+    QByteArray scratch = QFile::encodeName(work.path());
+    lxw_workbook_options options {};
+    options.tmpdir = scratch.data();
+    lxw_workbook *wb = workbook_new_opt(tmpPath.constData(), &options);
     if (!wb)
         throw AppError(QStringLiteral("Cannot create the workbook %1").arg(fileName));
     bool closed = false;
@@ -96,27 +114,31 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
 
         for (int c = 1; c <= cols; ++c) {
             const int px = m.columnWidth(c);
+            lxw_error err;
             if (px == 0) {
                 lxw_row_col_options o {1, 0, 0};
-                worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
-                                                SheetModel::DefaultColumnWidth, nullptr, &o);
+                err = worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                                                      SheetModel::DefaultColumnWidth, nullptr, &o);
             } else {
-                worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1), uint32_t(px),
-                                            nullptr);
+                err = worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                                                  uint32_t(px), nullptr);
             }
+            check(err, QStringLiteral("Column %1").arg(SheetPainter::columnName(c)));
         }
         for (int r = 1; r <= rows; ++r) {
             const int px = m.rowHeight(r);
             if (px == SheetModel::DefaultRowHeight)
                 continue;
+            lxw_error err;
             if (px == 0) {
                 lxw_row_col_options o {1, 0, 0};
-                worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1), SheetModel::DefaultRowHeight,
-                                             nullptr, &o);
+                err = worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1),
+                                                   SheetModel::DefaultRowHeight, nullptr, &o);
             } else {
-                worksheet_set_row_pixels(ws, lxw_row_t(r - 1), uint32_t(std::min(px, 545)),
-                                         nullptr);
+                err = worksheet_set_row_pixels(ws, lxw_row_t(r - 1),
+                                               uint32_t(std::min(px, kMaxRowPixels)), nullptr);
             }
+            check(err, QStringLiteral("Row %1").arg(r));
         }
 
         std::map<FormatKey, lxw_format *> formats;
@@ -126,30 +148,53 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             auto bc = [&](const SheetBorder &b) {
                 return m.paletteColor(b.colorIndex).rgb() & 0xFFFFFF;
             };
-            const FormatKey key {c.align,     c.fontSize,   0,          color,
-                                 c.left.size, c.right.size, c.top.size, c.bottom.size,
-                                 bc(c.left),  bc(c.right),  bc(c.top),  bc(c.bottom)};
+            const CellAlignment align = SheetModel::decodeAlignment(c.align);
+            const FormatKey key {int(align.horizontal) * 3 + int(align.vertical),
+                                 c.fontSize,
+                                 0,
+                                 color,
+                                 c.left.size,
+                                 c.right.size,
+                                 c.top.size,
+                                 c.bottom.size,
+                                 bc(c.left),
+                                 bc(c.right),
+                                 bc(c.top),
+                                 bc(c.bottom)};
             auto it = formats.find(key);
             if (it != formats.end())
                 return it->second;
             lxw_format *f = workbook_add_format(wb);
+            if (!f)
+                throw AppError(QStringLiteral("Out of memory for the cell formats"));
             format_set_font_name(f, "宋体");
             format_set_font_size(f, c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize);
             if (color != 0xFF000000u)
                 format_set_font_color(f, lxw_color_t(color));
-            const int a = c.align;
-            if (a & 4)
-                format_set_align(f, LXW_ALIGN_CENTER);
-            else if (a & 2)
-                format_set_align(f, LXW_ALIGN_RIGHT);
-            else if (a & 1)
+            switch (align.horizontal) {
+            case CellAlignment::Left:
                 format_set_align(f, LXW_ALIGN_LEFT);
-            if (a & 16)
-                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
-            else if (a & 8)
+                break;
+            case CellAlignment::Right:
+                format_set_align(f, LXW_ALIGN_RIGHT);
+                break;
+            case CellAlignment::Centre:
+                format_set_align(f, LXW_ALIGN_CENTER);
+                break;
+            case CellAlignment::General:
+                break;
+            }
+            switch (align.vertical) {
+            case CellAlignment::Top:
                 format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
-            else
+                break;
+            case CellAlignment::Middle:
                 format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                break;
+            case CellAlignment::Bottom:
+                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+                break;
+            }
             if (c.left.size) {
                 format_set_left(f, uint8_t(borderOf(c.left.size)));
                 format_set_left_color(f, lxw_color_t(bc(c.left)));
@@ -174,41 +219,47 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             check(worksheet_merge_range(ws, lxw_row_t(r.top() - 1), lxw_col_t(r.left() - 1),
                                         lxw_row_t(r.bottom() - 1), lxw_col_t(r.right() - 1), "",
                                         formatOf(m.cell(r.left(), r.top()))),
-                  "merge");
+                  QStringLiteral("Merging %1:%2")
+                      .arg(cellName(r.left(), r.top()), cellName(r.right(), r.bottom())));
         }
         std::vector<QByteArray> imageData;
         m.forEachCell([&](int col, int row, const SheetCell &c) {
             const lxw_row_t r = lxw_row_t(row - 1);
             const lxw_col_t cc = lxw_col_t(col - 1);
             lxw_format *f = formatOf(c);
+            lxw_error err;
             if (c.kind == SheetCell::Text) {
                 const QByteArray text = c.text.toUtf8();
-                worksheet_write_string(ws, r, cc, text.constData(), f);
+                err = worksheet_write_string(ws, r, cc, text.constData(), f);
             } else if (c.kind == SheetCell::Number) {
-                worksheet_write_number(ws, r, cc, c.number, f);
+                err = worksheet_write_number(ws, r, cc, c.number, f);
             } else {
-                worksheet_write_blank(ws, r, cc, f);
+                err = worksheet_write_blank(ws, r, cc, f);
             }
-            if (c.image >= 0) {
+            check(err, QStringLiteral("Cell %1").arg(cellName(col, row)));
+            const QSize area = c.image >= 0 ? pictureArea(m, col, row) : QSize();
+            if (!area.isEmpty()) {
                 const QImage img = m.image(c.image);
                 QByteArray png;
                 QBuffer buf(&png);
-                buf.open(QIODevice::WriteOnly);
-                img.save(&buf, "PNG");
+                if (!buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
+                    throw AppError(QStringLiteral("The picture of cell %1 cannot be coded")
+                                       .arg(cellName(col, row)));
                 imageData.push_back(png);
                 lxw_image_options o {};
                 o.x_offset = 1;
                 o.y_offset = 1;
-                const double sx = double(m.columnWidth(col) - 2) / std::max(1, img.width());
-                const double sy = double(m.rowHeight(row) - 2) / std::max(1, img.height());
+                const double sx = double(area.width() - 2) / std::max(1, img.width());
+                const double sy = double(area.height() - 2) / std::max(1, img.height());
                 const double s = std::clamp(std::min(sx, sy), 0.01, 1.0);
                 o.x_scale = c.imageStyle == 1 ? sx : s;
                 o.y_scale = c.imageStyle == 1 ? sy : s;
                 o.object_position = LXW_OBJECT_MOVE_AND_SIZE;
-                worksheet_insert_image_buffer_opt(
-                    ws, r, cc,
-                    reinterpret_cast<const unsigned char *>(imageData.back().constData()),
-                    size_t(imageData.back().size()), &o);
+                check(worksheet_insert_image_buffer_opt(
+                          ws, r, cc,
+                          reinterpret_cast<const unsigned char *>(imageData.back().constData()),
+                          size_t(imageData.back().size()), &o),
+                      QStringLiteral("The picture of cell %1").arg(cellName(col, row)));
             }
         });
 
@@ -226,22 +277,24 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                               m.marginMm[3] / 25.4);
         if (!foot.isEmpty()) {
             const QByteArray f = foot.toUtf8();
-            check(worksheet_set_footer(ws, f.constData()), "footer");
+            check(worksheet_set_footer(ws, f.constData()), QStringLiteral("The footer"));
         }
 
         closed = true;
-        check(workbook_close(wb), "write");
+        check(workbook_close(wb), QStringLiteral("Cannot write %1").arg(fileName));
     } catch (...) {
         if (!closed)
-            workbook_close(wb);
+            workbook_close(wb); // frees it; the file is thrown away with the folder
         throw;
     }
-    // QTemporaryFile made it private; give it the permissions of a normal new file.
-    QFile::setPermissions(tmpName,
-                          QFile::exists(fileName) ? QFile::permissions(fileName)
-                                                  : QFile::ReadOwner | QFile::WriteOwner
-                                  | QFile::ReadGroup | QFile::ReadOther);
-    if (std::rename(tmpPath.constData(), QFile::encodeName(fileName).constData()) != 0)
-        throw AppError(QStringLiteral("Cannot replace %1").arg(fileName));
-    cleanup.name.clear();
+
+    QFile book(tmpName);
+    if (!book.open(QIODevice::ReadOnly))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, book.errorString()));
+    const QByteArray data = book.readAll();
+    if (book.error() != QFileDevice::NoError)
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, book.errorString()));
+    QString reason;
+    if (!platform::saveWholeFile(fileName, data, &reason))
+        throw AppError(QStringLiteral("Cannot write %1: %2").arg(fileName, reason));
 }

@@ -6,8 +6,13 @@ class SheetModel;
 
 // Writes a sheet as an Office Open XML workbook (.xlsx) through libxlsxwriter, with the same
 // mapping as XlsWriter (content column c, row r -> column c-1, row r-1), plus the pictures
-// of the cells. The file is written beside the target under a temporary name and renamed
-// over it, so it appears whole or not at all. Failures raise AppError.
+// of the cells where the view draws them: over the cell or the merged area it starts, sized
+// to the workbook's rows (at most 409 points); none in hidden, tiny or covered cells.
+//
+// The library writes the workbook in a private temporary folder; it reaches the target
+// through platform::saveWholeFile, so it appears whole or not at all. Every call of the
+// library is checked: a cell it refuses (a text over 32,767 characters), a picture, a size
+// or the closing write raise AppError naming the cell, and the old file stays.
 class XlsxWriter
 {
 public:

@@ -1,11 +1,11 @@
 #include "shell/KVSpeedButton.h"
 
 #include "platform/AppError.h"
+#include "platform/PngFile.h"
 #include "shell/KVSpeedButtonAccessible.h"
 
 #include <QEnterEvent>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -42,12 +42,10 @@ void TKVSpeedButton::setGlyph(const QString &fileName)
 {
     if (fileName.compare(FGlyphFile, Qt::CaseInsensitive) == 0 || !QFileInfo::exists(fileName))
         return;
-    QImageReader reader(fileName, "png");
-    // PNG only: probing would load every image format plugin.
-    reader.setAutoDetectImageFormat(false);
-    QImage image = reader.read();
+    QString error;
+    QImage image = platform::readPng(fileName, &error);
     if (image.isNull())
-        throw AppError(QStringLiteral("%1: %2").arg(fileName, reader.errorString()));
+        throw AppError(QStringLiteral("%1: %2").arg(fileName, error));
     FGlyphFile = fileName;
     FGlyph = QPixmap::fromImage(std::move(image));
 }

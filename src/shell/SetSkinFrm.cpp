@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QFont>
-#include <QImageReader>
+#include "platform/PngFile.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>
@@ -24,10 +24,9 @@ QPixmap TSetSkinFrm::thumbnailPicture(int n)
 {
     // The six skin pictures are built into the program; a build without them falls back to
     // the installed files, then to the bars' own picture.
-    QImageReader builtin(QStringLiteral(":/skins/img%1.png").arg(n), "png");
-    builtin.setAutoDetectImageFormat(false);
-    if (builtin.canRead())
-        return QPixmap::fromImage(builtin.read());
+    QImage builtin = platform::readPng(QStringLiteral(":/skins/img%1.png").arg(n));
+    if (!builtin.isNull())
+        return QPixmap::fromImage(std::move(builtin));
     const QPixmap installed(SkinPictureFile(n), "png");
     if (!installed.isNull())
         return installed;

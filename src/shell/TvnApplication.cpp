@@ -2,9 +2,9 @@
 
 #include "platform/AppError.h"
 #include "platform/UiFontFamilies.h"
+#include "shell/GuardedAction.h"
 
 #include <QFont>
-#include <QMessageBox>
 
 TvnApplication::TvnApplication(int &argc, char **argv)
     : QApplication(argc, argv)
@@ -18,17 +18,5 @@ TvnApplication::TvnApplication(int &argc, char **argv)
 
 void TvnApplication::showError(const QString &message)
 {
-    QMessageBox::critical(nullptr, applicationName(), message);
-}
-
-bool TvnApplication::notify(QObject *receiver, QEvent *event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const AppError &error) {
-        showError(error.message());
-    } catch (const std::exception &error) {
-        showError(QString::fromLocal8Bit(error.what()));
-    }
-    return false;
+    ShowAppError(nullptr, message);
 }

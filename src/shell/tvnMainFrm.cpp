@@ -10,9 +10,10 @@
 #include "shell/PlaceholderUpdateThread.h"
 #include "shell/SetSkinFrm.h"
 #include "shell/ShellPage.h"
-#include "shell/TvnApplication.h"
+#include "shell/GuardedAction.h"
 #include "shell/UiFont.h"
 
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -30,6 +31,7 @@ constexpr int kWidth = 899;
 constexpr int kHeight = 630;
 constexpr int kTopHeight = 118;
 constexpr int kBottomHeight = 29;
+constexpr int kThreadStopWaitMs = 3000;
 
 QPalette whiteText(QPalette palette)
 {
@@ -77,20 +79,18 @@ TtvnMainFrm::TtvnMainFrm(MainWindowParts parts, QWidget *parent)
     tmrThreadUpdate = new QTimer(this);
     tmrThreadUpdate->setObjectName(QStringLiteral("tmrThreadUpdate"));
     tmrThreadUpdate->setInterval(3000);
-    connect(tmrThreadUpdate, &QTimer::timeout, this, &TtvnMainFrm::tmrThreadUpdateTimer);
+    connect(tmrThreadUpdate, &QTimer::timeout, this,
+            [this] { guard(&TtvnMainFrm::tmrThreadUpdateTimer); });
     tmrThreadUpdate->start();
 }
 
 TtvnMainFrm::~TtvnMainFrm()
 {
-    FbDestroyed = true;
     tmrThreadUpdate->stop();
     // 1. The usage report: waits at most for its time-outs, swallows every failure.
     try {
         if (FParts.sendUsageReport)
             FParts.sendUsageReport();
-        else
-            SendUsageReport();
     } catch (...) {
     }
     // 2. The skin window.
@@ -99,15 +99,22 @@ TtvnMainFrm::~TtvnMainFrm()
     // 3. The weather page's month-week list.
     if (FrameWeatherGlassfrme1)
         FrameWeatherGlassfrme1->FreeMonthWeekList();
-    // 4. The update thread: ask it to end, wait for it, free it. Messages it posted before
-    // are dropped with the window.
+    // 4. The update thread: ask it to end, wait a few seconds for it, free it. Messages it
+    // posted before are dropped with the window. A thread stuck in a call that ignores the
+    // request is left to the process's end rather than holding the window open.
     if (FThreadUpdate) {
         if (!FThreadUpdate->isFinished()) {
             FThreadUpdate->requestInterruption();
             FThreadUpdate->quit();
-            FThreadUpdate->wait();
+            FThreadUpdate->wait(QDeadlineTimer(kThreadStopWaitMs));
         }
-        delete FThreadUpdate;
+        if (FThreadUpdate->isFinished()) {
+            delete FThreadUpdate;
+        } else {
+            FThreadUpdate->setParent(nullptr);
+            QObject::connect(FThreadUpdate, &QThread::finished, FThreadUpdate,
+                             &QObject::deleteLater);
+        }
         FThreadUpdate = nullptr;
     }
 }
@@ -181,13 +188,16 @@ void TtvnMainFrm::createTopBar()
     for (size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 
-    connect(btnToolBox, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnToolBoxClick);
-    connect(btnBuildSelect, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnBuildSelectClick);
-    connect(btnWeather, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnWeatherClick);
-    connect(btnPlay, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnPlayClick);
-    connect(btnNet, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnNetClick);
-    connect(btnLink, &TKVSpeedButton::clicked, this, &TtvnMainFrm::btnLinkClick);
-    connect(btnskin, &TKVSpeedButton::clicked, this, &TtvnMainFrm::ShowSkinWindow);
+    const auto onClick = [this](TKVSpeedButton *button, void (TtvnMainFrm::*handler)()) {
+        connect(button, &TKVSpeedButton::clicked, this, [this, handler] { guard(handler); });
+    };
+    onClick(btnToolBox, &TtvnMainFrm::btnToolBoxClick);
+    onClick(btnBuildSelect, &TtvnMainFrm::btnBuildSelectClick);
+    onClick(btnWeather, &TtvnMainFrm::btnWeatherClick);
+    onClick(btnPlay, &TtvnMainFrm::btnPlayClick);
+    onClick(btnNet, &TtvnMainFrm::btnNetClick);
+    onClick(btnLink, &TtvnMainFrm::btnLinkClick);
+    onClick(btnskin, &TtvnMainFrm::ShowSkinWindow);
     connect(btnMin, &TKVSpeedButton::clicked, this, &QWidget::showMinimized);
     connect(btnClose, &TKVSpeedButton::clicked, this, &QWidget::close);
 
@@ -257,7 +267,8 @@ void TtvnMainFrm::createBottomBar()
     Label3->move(157, 6);
     Label3->resize(Label3->sizeHint().width() + 2, 20);
     Label3->setCursor(Qt::PointingHandCursor);
-    connect(Label3, &TKvUrlLabel::clicked, this, [this] { UpdateOnline(this, false); });
+    connect(Label3, &TKvUrlLabel::clicked, this,
+            [this] { guard([this] { UpdateOnline(this, false); }); });
 }
 
 // ---- showing -------------------------------------------------------------------------------
@@ -303,17 +314,37 @@ void TtvnMainFrm::FirstShow()
     DisableContextMenu(img1);
     DisableContextMenu(img2);
     if (!errors.isEmpty())
-        reportError(errors.join(QLatin1Char('\n')));
+        reportError(errors.join(QLatin1Char('\n')), true);
 }
 
-void TtvnMainFrm::reportError(const QString &message)
+void TtvnMainFrm::guard(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const AppError &error) {
+        reportError(error.message(), false);
+    } catch (const std::exception &error) {
+        reportError(QString::fromLocal8Bit(error.what()), false);
+    }
+}
+
+void TtvnMainFrm::guard(void (TtvnMainFrm::*handler)())
+{
+    guard([this, handler] { (this->*handler)(); });
+}
+
+void TtvnMainFrm::reportError(const QString &message, bool deferred)
 {
     if (FParts.showError) {
         FParts.showError(message);
         return;
     }
+    if (!deferred) {
+        ShowAppError(this, message);
+        return;
+    }
     // Not from inside the show: the box would run its loop before the window is painted.
-    QTimer::singleShot(0, this, [message] { TvnApplication::showError(message); });
+    QTimer::singleShot(0, this, [this, message] { ShowAppError(this, message); });
 }
 
 void TtvnMainFrm::showEvent(QShowEvent *event)
@@ -336,7 +367,7 @@ void TtvnMainFrm::btnToolBoxClick()
 void TtvnMainFrm::btnBuildSelectClick()
 {
     const QString name = platform::programFileName(QStringLiteral("kvNews"));
-    const QString viewer = ProgramPath(QStringLiteral("system/") + name);
+    const QString viewer = ExecutablePath(QStringLiteral("system/") + name);
     if (QFileInfo(viewer).isFile() && !IsProcessRunning(name))
         ShellOpen(viewer);
 }
@@ -372,10 +403,12 @@ void TtvnMainFrm::btnLinkClick()
 
 void TtvnMainFrm::lblRegisterClick()
 {
-    QString base = ServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    ShellOpen(base + QStringLiteral("/Register.aspx"));
+    guard([] {
+        QString base = ServiceBaseUrl();
+        while (base.endsWith(QLatin1Char('/')))
+            base.chop(1);
+        ShellOpen(base + QStringLiteral("/Register.aspx"));
+    });
 }
 
 // ---- skins ---------------------------------------------------------------------------------
@@ -406,7 +439,7 @@ void TtvnMainFrm::tmrThreadUpdateTimer()
     if (!FThreadUpdate) {
         FThreadUpdate = FParts.updateThread ? FParts.updateThread(this) : nullptr;
         if (!FThreadUpdate)
-            FThreadUpdate = new PlaceholderUpdateThread(this);
+            FThreadUpdate = new PlaceholderUpdateThread();
         FThreadUpdate->start();
     }
     UpdateOnline(this, true);
@@ -415,11 +448,11 @@ void TtvnMainFrm::tmrThreadUpdateTimer()
 bool TtvnMainFrm::event(QEvent *event)
 {
     if (event->type() == QEvent::Type(WM_NEWSUPDATED)) {
-        frmToolBox->InitNews();
+        guard([this] { frmToolBox->InitNews(); });
         return true;
     }
     if (event->type() == QEvent::Type(WM_WEBGUIDEUPDATED)) {
-        WebGuideFrme1->InitWebGuide();
+        guard([this] { WebGuideFrme1->InitWebGuide(); });
         return true;
     }
     return QWidget::event(event);

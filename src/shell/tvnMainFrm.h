@@ -93,9 +93,11 @@ private:
     void btnNetClick();
     void btnLinkClick();
     void tmrThreadUpdateTimer();
-    void reportError(const QString &message);
+    // Runs a user action; an error it raises is shown and ends only that action.
+    void guard(const std::function<void()> &action);
+    void guard(void (TtvnMainFrm::*handler)());
+    void reportError(const QString &message, bool deferred);
 
     MainWindowParts FParts;
     bool FbShown = false;
-    bool FbDestroyed = false;
 };

@@ -338,7 +338,7 @@ private slots:
         QCOMPARE(back[0]->DeleteImageFile(), false);
     }
 
-    void assignCopiesEverything()
+    void assignCopiesEveryField()
     {
         TConfigViteItem source;
         source.Index = 4;
@@ -357,9 +357,11 @@ private slots:
         TConfigViteItem target;
         target.Assign(&source);
         compareFields(fieldsOf(target), fieldsOf(source));
-        QCOMPARE(target.DeleteImageFile(), true);
-        source.ImageFileName.clear(); // neither deletes a file "i"
-        target.ImageFileName.clear();
+        // The source's temporary picture stays the source's: "i" cannot be copied, so the
+        // target refers to it without owning it.
+        QCOMPARE(target.DeleteImageFile(), false);
+        QCOMPARE(source.DeleteImageFile(), true);
+        source.ImageFileName.clear(); // nobody deletes a file "i"
     }
 
     void temporaryIconGoesWithItem_data()

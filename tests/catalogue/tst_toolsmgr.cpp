@@ -545,6 +545,51 @@ private slots:
         QCOMPARE(reread.FConfigViewItems[1]->Text, QStringLiteral("网站"));
         QCOMPARE(outsideItems(readFile(m_default)), outsideItems(bytes));
     }
+
+    void temporaryPictureHasOneOwner()
+    {
+        const auto temporaryPicture = [this](const QByteArray &bytes) {
+            const QString path = m_dir.filePath(QStringLiteral("tmp%1.bmp").arg(qHash(bytes)));
+            writeFile(path, bytes);
+            return path;
+        };
+        TToolsMgr mgr(m_default, m_user, m_noImage);
+        QString added, replaced;
+        {
+            // A dialog's item that owns its extracted icon, added to the manager and freed.
+            TConfigViteItem source;
+            source.ItemID = 7;
+            source.ImageFileName = temporaryPicture("icon-a");
+            source.setDeleteImageFile(true);
+            TConfigViteItem *item = mgr.AddedViewItem(&source);
+            added = item->ImageFileName;
+            QVERIFY(item->DeleteImageFile());
+            QVERIFY(added != source.ImageFileName);
+        }
+        // The source took its own file away, the manager's item keeps its picture.
+        QCOMPARE(readFile(added), QByteArray("icon-a"));
+
+        {
+            TConfigViteItem update;
+            update.ItemID = 7;
+            update.ImageFileName = temporaryPicture("icon-b");
+            update.setDeleteImageFile(true);
+            TConfigViteItem *item = mgr.UpdateViewItem(&update);
+            QVERIFY(item);
+            replaced = item->ImageFileName;
+        }
+        QCOMPARE(readFile(replaced), QByteArray("icon-b"));
+        QVERIFY2(!QFile::exists(added), "the replaced temporary picture is not leaked");
+
+        // An installed picture is never owned by a copy.
+        TConfigViteItem shipped;
+        shipped.ItemID = 8;
+        shipped.ImageFileName = m_noImage;
+        QVERIFY(!mgr.AddedViewItem(&shipped)->DeleteImageFile());
+        mgr.FConfigViewItems.clear();
+        QVERIFY(!QFile::exists(replaced));
+        QVERIFY(QFile::exists(m_noImage));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestToolsMgr)

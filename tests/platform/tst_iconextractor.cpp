@@ -1,5 +1,11 @@
 #include "PeBuilder.h"
+#include "platform/IconBitmap.h"
 #include "platform/IconExtractor.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -12,7 +18,21 @@ private slots:
     void rejectsFilesWithoutIcon_data();
     void rejectsFilesWithoutIcon();
     void survivesTruncatedImages();
+    void iconBitmap();
+    void iconBitmapForProgramWithoutIcon();
 };
+
+namespace {
+
+void writeFile(const QString &path, const QByteArray &content)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
 
 void TestIconExtractor::readsFirstIconOfProgram()
 {
@@ -56,11 +76,56 @@ void TestIconExtractor::rejectsFilesWithoutIcon()
 void TestIconExtractor::survivesTruncatedImages()
 {
     // Every prefix of a valid image must be refused or read, never read out of bounds.
+    // A cut file gives no icon, or the whole icon when the cut spared it: never a broken one.
     const QByteArray pe = buildPeWithIcon(Qt::blue);
-    for (int size = 0; size < pe.size(); size += 7)
-        platform::extractPeIconGroup(pe.left(size));
+    int refused = 0;
+    for (int size = 0; size < pe.size(); ++size) {
+        const QByteArray ico = platform::extractPeIconGroup(pe.left(size));
+        if (ico.isEmpty()) {
+            ++refused;
+            continue;
+        }
+        const QImage image = QImage::fromData(ico, "ICO");
+        QVERIFY2(!image.isNull(), qPrintable(QStringLiteral("prefix %1").arg(size)));
+        QCOMPARE(QColor(image.pixel(8, 8)), QColor(Qt::blue));
+    }
+    QVERIFY(refused > 0);
     QVERIFY(!platform::extractPeIconGroup(pe).isEmpty());
     QVERIFY(platform::extractPeIconGroup(pe.left(pe.size() - 30)).isEmpty());
+}
+
+void TestIconExtractor::iconBitmap()
+{
+    QTemporaryDir dir;
+    QTemporaryDir *m_dir = &dir;
+    qputenv("TMPDIR", m_dir->filePath(QStringLiteral("tmp")).toUtf8());
+    QDir().mkpath(m_dir->filePath(QStringLiteral("tmp")));
+    const QString program = m_dir->filePath(QStringLiteral("Tools/计算器.exe"));
+    writeFile(program, buildPeWithIcon(QColor(30, 120, 220)));
+
+    const QString bitmap = platform::extractIconBitmap(program);
+    qunsetenv("TMPDIR");
+    QVERIFY(!bitmap.isEmpty());
+    QCOMPARE(QFileInfo(bitmap).absolutePath(), m_dir->filePath(QStringLiteral("tmp")));
+    QVERIFY(QFileInfo(bitmap).fileName().startsWith(QLatin1String("tmp")));
+    QVERIFY(bitmap.endsWith(QLatin1String(".bmp")));
+    const QImage image(bitmap, "BMP");
+    QCOMPARE(image.size(), QSize(71, 74));
+    QCOMPARE(QColor(image.pixel(35, 37)), QColor(30, 120, 220));
+}
+
+void TestIconExtractor::iconBitmapForProgramWithoutIcon()
+{
+    QTemporaryDir dir;
+    QTemporaryDir *m_dir = &dir;
+    const QString tmp = m_dir->filePath(QStringLiteral("tmp"));
+    QDir().mkpath(tmp);
+    qputenv("TMPDIR", tmp.toUtf8());
+    writeFile(m_dir->filePath(QStringLiteral("run.sh")), "#!/bin/sh\n");
+    QCOMPARE(platform::extractIconBitmap(m_dir->filePath(QStringLiteral("missing.exe"))), QString());
+    QCOMPARE(platform::extractIconBitmap(m_dir->filePath(QStringLiteral("run.sh"))), QString());
+    qunsetenv("TMPDIR");
+    QVERIFY(QDir(tmp).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestIconExtractor)

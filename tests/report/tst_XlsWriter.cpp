@@ -3,9 +3,11 @@
 
 #include "report/CellControl.h"
 #include "report/CompoundFile.h"
+#include "report/SheetPrinter.h"
 #include "report/XlsWriter.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QRect>
 #include <QSet>
 #include <QStandardPaths>
@@ -99,6 +101,102 @@ int xfOf(const QList<Record> &recs, int row, int col)
     return -1;
 }
 
+// Reads an .xlsx with Python's standard zip and XML modules, independently of the writer:
+// for cell A1 the horizontal and vertical alignment of its cell format (the format's
+// defaults when absent: "general" and "bottom") and the length of its shared string.
+QStringList xlsxCellA1(const QString &path)
+{
+    static const char script[]
+        = "import sys, zipfile, xml.etree.ElementTree as ET\n"
+          "ns = {'m': 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'}\n"
+          "z = zipfile.ZipFile(sys.argv[1])\n"
+          "sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))\n"
+          "styles = ET.fromstring(z.read('xl/styles.xml'))\n"
+          "cell = sheet.find(\".//m:c[@r='A1']\", ns)\n"
+          "xf = styles.find('m:cellXfs', ns).findall('m:xf', ns)[int(cell.get('s', '0'))]\n"
+          "al = xf.find('m:alignment', ns)\n"
+          "h = al.get('horizontal', 'general') if al is not None else 'general'\n"
+          "v = al.get('vertical', 'bottom') if al is not None else 'bottom'\n"
+          "length = -1\n"
+          "if cell.get('t') == 's':\n"
+          "    strings = ET.fromstring(z.read('xl/sharedStrings.xml')).findall('m:si', ns)\n"
+          "    si = strings[int(cell.find('m:v', ns).text)]\n"
+          "    length = len(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))\n"
+          "print(h, v, length)\n";
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {QStringLiteral("<python3 failed: %1>")
+                    .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).simplified().split(u' ');
+}
+
+// The pictures of an .xlsx as "fromColumn,fromRow-toColumn,toRow" (workbook coordinates)
+// with their extent in EMU, read with Python's standard modules.
+QStringList xlsxPictures(const QString &path)
+{
+    static const char script[]
+        = "import sys, zipfile, xml.etree.ElementTree as ET\n"
+          "x = '{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}'\n"
+          "a = '{http://schemas.openxmlformats.org/drawingml/2006/main}'\n"
+          "z = zipfile.ZipFile(sys.argv[1])\n"
+          "names = [n for n in z.namelist() if n.startswith('xl/drawings/drawing')]\n"
+          "for n in names:\n"
+          "    for anchor in ET.fromstring(z.read(n)).iter(x + 'twoCellAnchor'):\n"
+          "        f, t = anchor.find(x + 'from'), anchor.find(x + 'to')\n"
+          "        ext = anchor.find('.//' + a + 'ext')\n"
+          "        print('%s,%s-%s,%s %s %s' % (f.find(x + 'col').text, f.find(x + 'row').text,\n"
+          "              t.find(x + 'col').text, t.find(x + 'row').text, ext.get('cx'), "
+          "ext.get('cy')))\n";
+    QProcess p;
+    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {QStringLiteral("<python3 failed: %1>")
+                    .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
+    return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+bool isTeal(QRgb p)
+{
+    return qGreen(p) > qRed(p) + 40 && qBlue(p) > qRed(p) + 40;
+}
+
+bool isBlack(QRgb p)
+{
+    return qRed(p) < 60 && qGreen(p) < 60 && qBlue(p) < 60;
+}
+
+// Where the teal text sits inside the black outline of its cell: "left", "centre" or "right"
+// and "top", "middle" or "bottom" ("?" when it is neither).
+QStringList textPlacement(const QImage &image)
+{
+    QRect cell, text;
+    // The cell sits near the top left corner of the view and of the page.
+    const int width = std::min(image.width(), 400), height = std::min(image.height(), 300);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (isBlack(p))
+                cell |= QRect(x, y, 1, 1);
+            else if (isTeal(p))
+                text |= QRect(x, y, 1, 1);
+        }
+    if (cell.isNull() || text.isNull())
+        return {QStringLiteral("nothing drawn")};
+    auto place = [](int before, int after, const char *low, const char *mid, const char *high) {
+        if (qAbs(before - after) <= 6)
+            return QString::fromLatin1(mid);
+        if (before + 20 < after)
+            return QString::fromLatin1(low);
+        if (after + 20 < before)
+            return QString::fromLatin1(high);
+        return QStringLiteral("?");
+    };
+    return {
+        place(text.left() - cell.left(), cell.right() - text.right(), "left", "centre", "right"),
+        place(text.top() - cell.top(), cell.bottom() - text.bottom(), "top", "middle", "bottom")};
+}
+
 } // namespace
 
 class TestXlsWriter : public QObject
@@ -118,6 +216,11 @@ private slots:
     void limits();
     void largestSheetIsWritten();
     void xlsxIsWritten();
+    void alignmentAgreesEverywhere_data();
+    void alignmentAgreesEverywhere();
+    void xlsxCellTextLimit_data();
+    void xlsxCellTextLimit();
+    void xlsxPicturesStayInTheirCells();
     void emptySheet();
     void compoundFileSizes_data();
     void compoundFileSizes();
@@ -468,6 +571,228 @@ void TestXlsWriter::xlsxIsWritten()
     c.model().sheetName = QString(40, u'x');
     QCOMPARE(c.ExportExcelFile(path), 0);
     QCOMPARE(readAll(path), data);
+}
+
+void TestXlsWriter::alignmentAgreesEverywhere_data()
+{
+    // The view's reading of a code: "general" puts text left and numbers right; of two bits
+    // of one direction, centre wins, then right, then bottom.
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<QString>("horizontal");
+    QTest::addColumn<QString>("vertical");
+    QTest::newRow("0 text") << 0 << false << "general"
+                            << "middle";
+    QTest::newRow("0 number") << 0 << true << "general"
+                              << "middle";
+    QTest::newRow("1 left") << 1 << true << "left"
+                            << "middle";
+    QTest::newRow("2 right") << 2 << false << "right"
+                             << "middle";
+    QTest::newRow("4 centre") << 4 << false << "centre"
+                              << "middle";
+    QTest::newRow("8 top") << 8 << false << "general"
+                           << "top";
+    QTest::newRow("16 bottom") << 16 << true << "general"
+                               << "bottom";
+    QTest::newRow("32 middle") << 32 << false << "general"
+                               << "middle";
+    QTest::newRow("34 right, middle") << 34 << false << "right"
+                                      << "middle";
+    QTest::newRow("36 centred") << 36 << false << "centre"
+                                << "middle";
+    QTest::newRow("48 bottom and middle") << 48 << false << "general"
+                                          << "middle";
+    QTest::newRow("52 centre, bottom and middle") << 52 << false << "centre"
+                                                  << "middle";
+    QTest::newRow("40 top and middle") << 40 << false << "general"
+                                       << "middle";
+    QTest::newRow("24 top and bottom") << 24 << false << "general"
+                                       << "bottom";
+    QTest::newRow("3 left and right") << 3 << false << "right"
+                                      << "middle";
+    QTest::newRow("5 left and centre") << 5 << true << "centre"
+                                       << "middle";
+    QTest::newRow("6 right and centre") << 6 << false << "centre"
+                                        << "middle";
+    QTest::newRow("17 left, bottom") << 17 << true << "left"
+                                     << "bottom";
+    QTest::newRow("10 right, top") << 10 << false << "right"
+                                   << "top";
+    QTest::newRow("63 every bit") << 63 << false << "centre"
+                                  << "middle";
+    QTest::newRow("66 unknown bit, right") << 66 << false << "right"
+                                           << "middle";
+}
+
+void TestXlsWriter::alignmentAgreesEverywhere()
+{
+    QFETCH(int, code);
+    QFETCH(bool, number);
+    QFETCH(QString, horizontal);
+    QFETCH(QString, vertical);
+    const QStringList hNames {"general", "left", "right", "centre"};
+    const QStringList vNames {"top", "middle", "bottom"};
+    const CellAlignment decoded = SheetModel::decodeAlignment(code);
+    QCOMPARE((QStringList {hNames[decoded.horizontal], vNames[decoded.vertical]}),
+             (QStringList {horizontal, vertical}));
+    // What a reader shows for "general".
+    const QString shownH = horizontal != QLatin1String("general") ? horizontal
+        : number                                                  ? "right"
+                                                                  : "left";
+
+    TCellControl c;
+    c.ShowSheetLabel(0, 0);
+    c.ShowHScroll(0, 0);
+    c.ShowTopLabel(0, 0);
+    c.ShowSideLabel(0, 0);
+    c.setFrameShape(QFrame::NoFrame);
+    c.SetCols(3, 0);
+    c.SetRows(3, 0);
+    c.SetColWidth(0, 160, 1, 0);
+    c.SetRowHeight(1, 60, 1, 0);
+    if (number)
+        c.D(1, 1, 0, 7);
+    else
+        c.S(1, 1, 0, QStringLiteral("晴"));
+    c.SetCellAlign(1, 1, 0, code);
+    c.SetCellTextColor(1, 1, 0, c.FindColorIndex(QColor(0, 128, 128), 1));
+    c.DrawGridLine(1, 1, 1, 1, 1, 1, -1);
+
+    // The view.
+    c.resize(300, 150);
+    c.show();
+    const QImage view = c.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(textPlacement(view), (QStringList {shownH, vertical}));
+
+    // The printed page.
+    const QList<QImage> pages = SheetPrinter::renderImages(c.model(), 96);
+    QCOMPARE(pages.size(), 1);
+    QCOMPARE(textPlacement(pages[0].convertToFormat(QImage::Format_RGB32)),
+             (QStringList {shownH, vertical}));
+
+    // .xls: horizontal 0 general, 1 left, 2 centre, 3 right; vertical 0 top, 1 centre, 2 bottom.
+    const QString xls = m_dir.filePath(QStringLiteral("align.xls"));
+    QCOMPARE(c.ExportExcelFile(xls), 1);
+    const QList<Record> recs = sheetRecords(xls);
+    const QList<Record> xfs = ofType(recs, 0x00E0);
+    const int xf = xfOf(recs, 0, 0);
+    QVERIFY(xf >= 0 && xf < xfs.size());
+    const quint8 bits = quint8(xfs[xf].data[6]);
+    const QStringList xlsH {"general", "left", "centre", "right"};
+    const QStringList xlsV {"top", "middle", "bottom"};
+    QCOMPARE((QStringList {xlsH.value(bits & 7, "?"), xlsV.value((bits >> 4) & 7, "?")}),
+             (QStringList {horizontal, vertical}));
+
+    // .xlsx.
+    const QString xlsx = m_dir.filePath(QStringLiteral("align.xlsx"));
+    QCOMPARE(c.ExportExcelFile(xlsx), 1);
+    QStringList read = xlsxCellA1(xlsx);
+    QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
+    read.removeLast();
+    read.replaceInStrings(QStringLiteral("center"), QStringLiteral("centre"));
+    if (read[1] == QLatin1String("centre"))
+        read[1] = QStringLiteral("middle");
+    QCOMPARE(read, (QStringList {horizontal, vertical}));
+}
+
+void TestXlsWriter::xlsxCellTextLimit_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("32,767 characters") << QString(32767, u'x') << true;
+    QTest::newRow("32,767 Chinese characters") << QString(32767, u'晴') << true;
+    QTest::newRow("32,768 characters") << QString(32768, u'x') << false;
+    QTest::newRow("40,000 characters") << QString(40000, u'x') << false;
+    QTest::newRow("40,000 Chinese characters") << QString(40000, u'晴') << false;
+}
+
+void TestXlsWriter::xlsxCellTextLimit()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, written);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    // Temporary files of the export go to a folder of their own, so leftovers show.
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const auto restore = qScopeGuard([&] {
+        if (oldTmp.isEmpty())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", oldTmp);
+    });
+
+    TCellControl c;
+    c.SetCols(4, 0);
+    c.SetRows(4, 0);
+    c.S(2, 2, 0, QStringLiteral("前一次"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+    QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+    const QByteArray before = readAll(path);
+    QVERIFY(before.startsWith("PK\x03\x04"));
+
+    c.S(1, 1, 0, text);
+    c.S(3, 3, 0, QStringLiteral("后"));
+    if (written) {
+        QCOMPARE(c.ExportExcelFile(path), 1);
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        const QStringList read = xlsxCellA1(path);
+        QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
+        QCOMPARE(read[2].toInt(), int(text.size()));
+    } else {
+        QCOMPARE(c.ExportExcelFile(path), 0);
+        QVERIFY(!c.lastError().isEmpty());
+        QVERIFY2(c.lastError().contains(QLatin1String("A1")), qPrintable(c.lastError()));
+        QCOMPARE(readAll(path), before);
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList {QStringLiteral("long.xlsx")});
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+}
+
+void TestXlsWriter::xlsxPicturesStayInTheirCells()
+{
+    const QString file = m_dir.filePath(QStringLiteral("sun.png"));
+    QImage pic(20, 20, QImage::Format_ARGB32);
+    pic.fill(Qt::red);
+    QVERIFY(pic.save(file));
+    TCellControl c;
+    c.SetCols(8, 0);
+    c.SetRows(8, 0);
+    const int img = c.AddImage(file);
+    c.SetColWidth(0, 100, 1, 0);
+    c.SetRowHeight(1, 40, 1, 0);
+    c.SetCellImage(1, 1, 0, img, 0, 0, 0); // A1: fits as it is
+    c.SetColWidth(0, 0, 2, 0);
+    c.SetCellImage(2, 1, 0, img, 1, 0, 0); // B1: hidden column
+    c.SetRowHeight(1, 0, 2, 0);
+    c.SetCellImage(1, 2, 0, img, 1, 0, 0); // A2: hidden row
+    c.SetRowHeight(1, 3000, 3, 0);
+    c.SetCellImage(3, 3, 0, img, 1, 0, 0); // C3: taller than a workbook row can be
+    c.SetColWidth(0, 2, 4, 0);
+    c.SetCellImage(4, 4, 0, img, 1, 0, 0); // D4: no room left inside the cell
+    c.MergeCells(5, 5, 6, 6);
+    c.SetCellImage(5, 5, 0, img, 1, 0, 0); // E5:F6 stretched over the merged area
+    c.SetCellImage(6, 6, 0, img, 0, 0, 0); // F6: covered by the merged area
+    const QString path = m_dir.filePath(QStringLiteral("pictures.xlsx"));
+    QCOMPARE(c.ExportExcelFile(path), 1);
+
+    // What the view shows: A1, C3 and the merged area, each inside its own cells.
+    const QStringList pictures = xlsxPictures(path);
+    QStringList anchors;
+    for (const QString &line : pictures) {
+        const QStringList f = line.split(u' ');
+        QVERIFY2(f.size() == 3, qPrintable(line));
+        QVERIFY2(f[1].toLongLong() > 0 && f[2].toLongLong() > 0, qPrintable(line));
+        anchors << f[0];
+    }
+    anchors.sort();
+    QCOMPARE(anchors, (QStringList {"0,0-0,0", "2,2-2,2", "4,4-5,5"}));
 }
 
 void TestXlsWriter::emptySheet()

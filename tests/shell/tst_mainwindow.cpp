@@ -10,6 +10,8 @@
 
 #include "platform/RegistryStore.h"
 
+#include "platform/AppError.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -28,6 +30,10 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
+#include <QMessageBox>
+#include <QPointer>
+
+#include <atomic>
 
 namespace {
 
@@ -48,6 +54,35 @@ public:
 private:
     QString m_name;
     QStringList *m_log;
+};
+
+// A page whose data cannot be read once it is armed.
+class FailingPage : public ShellPage
+{
+public:
+    using ShellPage::ShellPage;
+    bool armed = false;
+    int calls = 0;
+    void IniData() override
+    {
+        ++calls;
+        if (armed)
+            throw AppError(QStringLiteral("工具目录无法读取"));
+    }
+};
+
+// Ignores every request to end until it is released.
+class StuckThread : public QThread
+{
+public:
+    std::atomic<bool> released{false};
+
+protected:
+    void run() override
+    {
+        while (!released)
+            msleep(5);
+    }
 };
 
 // Runs until it is asked to end, like the real update thread.
@@ -555,6 +590,65 @@ private slots:
                                      QStringLiteral("skin window freed"),
                                      QStringLiteral("weather.FreeMonthWeekList"),
                                      QStringLiteral("thread freed")}));
+    }
+
+    void errorInPageActionIsShownAndProgramGoesOn()
+    {
+        MainWindowParts p = parts();
+        p.showError = nullptr; // the application's own error box
+        FailingPage *toolBox = nullptr;
+        p.toolBox = [&toolBox](QWidget *parent) -> ShellPage * {
+            toolBox = new FailingPage(parent);
+            return toolBox;
+        };
+        TtvnMainFrm frm(p);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QVERIFY(toolBox);
+        QTest::mouseClick(frm.btnWeather, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgWeather));
+
+        toolBox->armed = true;
+        QString shown;
+        QTimer::singleShot(0, this, [&shown] {
+            // The box is modal: it is the active modal widget while the click waits for it.
+            QTRY_VERIFY(qobject_cast<QMessageBox *>(QApplication::activeModalWidget()));
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            shown = box->text();
+            box->accept();
+        });
+        QTest::mouseClick(frm.btnToolBox, Qt::LeftButton, {}, QPoint(40, 40));
+        QTRY_COMPARE(shown, QStringLiteral("工具目录无法读取"));
+        QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgToolBox));
+
+        // The window still answers: the next page button works, the tool box page again too.
+        QTest::mouseClick(frm.btnPlay, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgGames));
+        toolBox->armed = false;
+        const int calls = toolBox->calls;
+        QTest::mouseClick(frm.btnToolBox, Qt::LeftButton, {}, QPoint(40, 40));
+        QCOMPARE(toolBox->calls, calls + 1);
+        QVERIFY(frm.isVisible());
+    }
+
+    void closingDoesNotWaitForAStuckThread()
+    {
+        StuckThread *thread = nullptr;
+        {
+            MainWindowParts p = parts();
+            p.updateThread = [&thread](QObject *) -> QThread * {
+                thread = new StuckThread;
+                return thread;
+            };
+            TtvnMainFrm frm(p);
+            frm.show();
+            QTRY_VERIFY_WITH_TIMEOUT(thread && thread->isRunning(), 10000);
+        }
+        // The window is gone while the thread still runs: the wait had a limit.
+        QVERIFY(thread->isRunning());
+        QPointer<QThread> watch(thread);
+        thread->released = true;
+        QTRY_VERIFY(watch.isNull()); // freed once it ends
     }
 
 private:

@@ -1,11 +1,9 @@
-#include "../platform/PeBuilder.h"
 #include "platform/AppError.h"
 #include "platform/RegistryStore.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
 
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -49,8 +47,6 @@ private slots:
 
     void utf8FileKeepsByteOrderMark();
     void missingOrEmptyFiles();
-    void iconBitmap();
-    void iconBitmapForProgramWithoutIcon();
     void processLookupIgnoresCase();
     void installerRunsInPackageFolder();
 
@@ -253,36 +249,6 @@ void TestCommon::missingOrEmptyFiles()
     DeleteFileIfExists(path); // a second time is quiet
 }
 
-void TestCommon::iconBitmap()
-{
-    qputenv("TMPDIR", m_dir->filePath(QStringLiteral("tmp")).toUtf8());
-    QDir().mkpath(m_dir->filePath(QStringLiteral("tmp")));
-    const QString program = m_dir->filePath(QStringLiteral("Tools/计算器.exe"));
-    writeFile(program, buildPeWithIcon(QColor(30, 120, 220)));
-
-    const QString bitmap = ExtractIconBitmap(program);
-    qunsetenv("TMPDIR");
-    QVERIFY(!bitmap.isEmpty());
-    QCOMPARE(QFileInfo(bitmap).absolutePath(), m_dir->filePath(QStringLiteral("tmp")));
-    QVERIFY(QFileInfo(bitmap).fileName().startsWith(QLatin1String("tmp")));
-    QVERIFY(bitmap.endsWith(QLatin1String(".bmp")));
-    const QImage image(bitmap, "BMP");
-    QCOMPARE(image.size(), QSize(71, 74));
-    QCOMPARE(QColor(image.pixel(35, 37)), QColor(30, 120, 220));
-}
-
-void TestCommon::iconBitmapForProgramWithoutIcon()
-{
-    const QString tmp = m_dir->filePath(QStringLiteral("tmp"));
-    QDir().mkpath(tmp);
-    qputenv("TMPDIR", tmp.toUtf8());
-    writeFile(m_dir->filePath(QStringLiteral("run.sh")), "#!/bin/sh\n");
-    QCOMPARE(ExtractIconBitmap(m_dir->filePath(QStringLiteral("missing.exe"))), QString());
-    QCOMPARE(ExtractIconBitmap(m_dir->filePath(QStringLiteral("run.sh"))), QString());
-    qunsetenv("TMPDIR");
-    QVERIFY(QDir(tmp).isEmpty());
-}
-
 void TestCommon::processLookupIgnoresCase()
 {
     // A copy of sleep under the news viewer's name, started from below System/.
@@ -325,5 +291,5 @@ void TestCommon::installerRunsInPackageFolder()
     QCOMPARE(QDir::currentPath(), before);
 }
 
-QTEST_MAIN(TestCommon)
-#include "tst_common.moc"
+QTEST_GUILESS_MAIN(TestCommon)
+#include "tst_corecommon.moc"

@@ -1,7 +1,10 @@
 #include "platform/AdapterAddress.h"
-#include "shell/Common.h"
+#include "core/CoreCommon.h"
+#include "online/UsageReport.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QTimer>
 #include <QFile>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -15,6 +18,16 @@
 
 #include <memory>
 #include <vector>
+
+QStringList filesBelow(const QString &dir)
+{
+    QStringList files;
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
 
 class TestUsageReport : public QObject
 {
@@ -140,36 +153,41 @@ private slots:
         QCOMPARE(reached, 1);
     }
 
-    // Every failure is swallowed and the call returns.
+    // Every failure is swallowed: the call returns normally, the answer is ignored and
+    // nothing is written.
     void failuresAreSilent_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("server error") << QStringLiteral("500");
-        QTest::newRow("no such page") << QStringLiteral("404");
-        QTest::newRow("connection refused") << QStringLiteral("refused");
-        QTest::newRow("answer never comes") << QStringLiteral("held");
-        QTest::newRow("base address unusable") << QStringLiteral("garbage");
+        QTest::addColumn<int>("expectedHits");
+        QTest::newRow("server error") << QStringLiteral("500") << 1;
+        QTest::newRow("no such page") << QStringLiteral("404") << 1;
+        QTest::newRow("connection refused") << QStringLiteral("refused") << 0;
+        QTest::newRow("answer never comes") << QStringLiteral("held") << 1;
+        QTest::newRow("base address unusable") << QStringLiteral("garbage") << 0;
+        QTest::newRow("answer is garbage") << QStringLiteral("junk") << 1;
     }
 
     void failuresAreSilent()
     {
         QFETCH(QString, kind);
+        QFETCH(int, expectedHits);
         QHttpServer server;
         int hits = 0;
         std::vector<std::unique_ptr<QHttpServerResponder>> held;
-        if (kind == QLatin1String("500")) {
-            server.route(QStringLiteral("/Data/infoHandler.ashx"), [&] {
-                ++hits;
-                return QHttpServerResponse(QHttpServerResponder::StatusCode::InternalServerError);
-            });
-        } else if (kind == QLatin1String("held")) {
-            server.route(QStringLiteral("/Data/infoHandler.ashx"),
-                         [&](const QHttpServerRequest &, QHttpServerResponder &&responder) {
-                             ++hits;
+        server.route(QStringLiteral("/Data/infoHandler.ashx"),
+                     [&](const QHttpServerRequest &, QHttpServerResponder &&responder) {
+                         ++hits;
+                         if (kind == QLatin1String("held")) {
                              held.push_back(
                                  std::make_unique<QHttpServerResponder>(std::move(responder)));
-                         });
-        }
+                         } else if (kind == QLatin1String("404")) {
+                             responder.write(QHttpServerResponder::StatusCode::NotFound);
+                         } else if (kind == QLatin1String("junk")) {
+                             responder.write(QByteArray(100000, '\xff'), "text/html");
+                         } else {
+                             responder.write(QHttpServerResponder::StatusCode::InternalServerError);
+                         }
+                     });
         quint16 port = server.listen(QHostAddress::LocalHost, 0);
         QVERIFY(port != 0);
         if (kind == QLatin1String("refused")) {
@@ -180,16 +198,24 @@ private slots:
             probe.close();
         }
         const QString base = kind == QLatin1String("garbage")
-                                 ? QStringLiteral("::not a url::")
+                                 ? QStringLiteral("::not a url::%1").arg(port)
                                  : QStringLiteral("http://127.0.0.1:%1").arg(port);
-        SendUsageReport(base, 0u, 120000u, QStringLiteral("00-1A-2B-3C-4D-5E"), 500);
-        if (kind == QLatin1String("500") || kind == QLatin1String("held"))
-            QCOMPARE(hits, 1);
+        const QStringList before = filesBelow(m_dir.path());
+
+        QVERIFY_THROWS_NO_EXCEPTION(
+            SendUsageReport(base, 0u, 120000u, QStringLiteral("00-1A-2B-3C-4D-5E"), 500));
+
+        QCOMPARE(hits, expectedHits);
+        QCOMPARE(filesBelow(m_dir.path()), before);
+        // The program goes on: its event loop still delivers what was queued after the call.
+        bool delivered = false;
+        QTimer::singleShot(0, [&delivered] { delivered = true; });
+        QTRY_VERIFY(delivered);
     }
 
 private:
     QTemporaryDir m_dir;
 };
 
-QTEST_MAIN(TestUsageReport)
+QTEST_GUILESS_MAIN(TestUsageReport)
 #include "tst_usagereport.moc"

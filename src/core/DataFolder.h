@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the program keeps its data. An installed program lies in a folder ordinary users
+// cannot write; then the data lives in a per-user folder seeded from the installed System/
+// tree, while the executables stay where they were installed.
+struct DataFolderChoice
+{
+    QString directory;   // the program directory for data, with a trailing '/'
+    bool perUser = false; // the per-user folder was chosen
+    QStringList errors;  // files that could not be copied
+};
+
+// The per-user data folder: <XDG data home>/Tovarin.
+QString PerUserDataFolder();
+
+// Chooses the program directory for an installation in `installDirectory`: beside it when its
+// System/ can be written, otherwise `perUserFolder`, into which every installed System/ file
+// that is missing there (executables excepted) is copied.
+DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString &perUserFolder);
+
+// Chooses for this program and makes the choice the program directory (SetProgramDirectory).
+DataFolderChoice InitProgramDirectory();

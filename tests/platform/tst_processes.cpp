@@ -1,0 +1,161 @@
+#include "platform/Processes.h"
+#include "platform/ShellOpen.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace {
+
+QString writeScript(const QString &path, const QByteArray &body)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("#!/bin/sh\n" + body);
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+
+public:
+    QStringList opened;
+};
+
+} // namespace
+
+class TestProcesses : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void argumentsAreNeverSplit();
+    void waitedRunReportsOutcome_data();
+    void waitedRunReportsOutcome();
+    void detachedStartInItsOwnFolder();
+    void shellOpenOpensOnlyWebAddressesAndFiles_data();
+    void shellOpenOpensOnlyWebAddressesAndFiles();
+
+private:
+    QTemporaryDir m_dir;
+    UrlRecorder m_browser;
+};
+
+void TestProcesses::initTestCase()
+{
+    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript", "tvn"})
+        QDesktopServices::setUrlHandler(QLatin1String(scheme), &m_browser, "open");
+}
+
+void TestProcesses::cleanupTestCase()
+{
+    for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript", "tvn"})
+        QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
+}
+
+void TestProcesses::argumentsAreNeverSplit()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("钢筋 计算"));
+    const QString script = writeScript(folder + QStringLiteral("/args.sh"),
+                                       "for a in \"$@\"; do echo \"[$a]\"; done > args.txt\n");
+    const QString previous = QDir::currentPath();
+    const platform::RunOutcome outcome = platform::runAndWait(
+        script, {QStringLiteral("a b"), QStringLiteral("\"quoted\""), QStringLiteral("; rm -rf x")},
+        folder, 10000);
+    QVERIFY(outcome.started && outcome.finished);
+    QCOMPARE(readFile(folder + QStringLiteral("/args.txt")),
+             QByteArray("[a b]\n[\"quoted\"]\n[; rm -rf x]\n"));
+    QCOMPARE(QDir::currentPath(), previous);
+}
+
+void TestProcesses::waitedRunReportsOutcome_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("exitCode");
+    QTest::newRow("success") << QByteArray("exit 0\n") << true << -1 << true << true << 0;
+    QTest::newRow("failure status") << QByteArray("exit 3\n") << true << -1 << true << true << 3;
+    QTest::newRow("missing program") << QByteArray() << false << -1 << false << false << -1;
+    QTest::newRow("over the time-out") << QByteArray("sleep 30\n") << true << 200 << true << false
+                                       << -1;
+}
+
+void TestProcesses::waitedRunReportsOutcome()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(bool, exists);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, started);
+    QFETCH(bool, finished);
+    QFETCH(int, exitCode);
+    const QString path = m_dir.filePath(QStringLiteral("run/%1.sh").arg(QTest::currentDataTag()));
+    if (exists)
+        QVERIFY(!writeScript(path, body).isEmpty());
+    const platform::RunOutcome outcome = platform::runAndWait(path, {}, {}, timeoutMs);
+    QCOMPARE(outcome.started, started);
+    QCOMPARE(outcome.finished, finished);
+    QCOMPARE(outcome.exitCode, exitCode);
+}
+
+void TestProcesses::detachedStartInItsOwnFolder()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("tool"));
+    const QString script = writeScript(folder + QStringLiteral("/tool.sh"), "pwd > where.txt\n");
+    QVERIFY(platform::startDetached(script, {}, folder));
+    QTRY_COMPARE(readFile(folder + QStringLiteral("/where.txt")),
+                 QFile::encodeName(QDir(folder).canonicalPath()) + "\n");
+    QVERIFY(!platform::startDetached(m_dir.filePath(QStringLiteral("missing.sh")), {}, folder));
+}
+
+void TestProcesses::shellOpenOpensOnlyWebAddressesAndFiles_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<QString>("url");
+    QTest::newRow("http") << "http://example.com/a?b=1" << true << "http://example.com/a?b=1";
+    QTest::newRow("https") << "https://example.com/" << true << "https://example.com/";
+    QTest::newRow("bare www name") << "www.example.com" << true << "http://www.example.com";
+    QTest::newRow("javascript") << "javascript:alert(1)" << false << QString();
+    QTest::newRow("file address") << "file:///etc/passwd" << false << QString();
+    QTest::newRow("ftp") << "ftp://example.com/x" << false << QString();
+    QTest::newRow("mailto") << "mailto:a@example.com" << false << QString();
+    QTest::newRow("custom scheme") << "tvn://run?cmd=x" << false << QString();
+    QTest::newRow("empty") << "  " << false << QString();
+}
+
+void TestProcesses::shellOpenOpensOnlyWebAddressesAndFiles()
+{
+    QFETCH(QString, target);
+    QFETCH(bool, opened);
+    QFETCH(QString, url);
+    m_browser.opened.clear();
+    if (!opened && !target.trimmed().isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused to open")));
+    QCOMPARE(platform::shellOpen(target), opened);
+    QCOMPARE(m_browser.opened, opened ? QStringList{url} : QStringList{});
+}
+
+QTEST_MAIN(TestProcesses)
+#include "tst_processes.moc"
