@@ -10,6 +10,9 @@ PACKAGES=(
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libfreexl-dev python3-xlrd
     libgl-dev
+    # OpenSSL's libcrypto: Ed25519 signatures of the downloaded tool catalogue (checked by the
+    # program, made for the local stand-in at build time).
+    libssl-dev
     fonts-noto-cjk xvfb xauth
 )
 

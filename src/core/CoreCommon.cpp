@@ -358,13 +358,18 @@ void RunHiddenAndWait(const QString &program, const QStringList &arguments,
     platform::runAndWait(program, arguments, workingDirectory);
 }
 
-void RunInstaller(const QString &packagePath)
+bool RunInstaller(const QString &packagePath, int timeoutMs)
 {
+    const auto ran = [](const platform::RunOutcome &outcome) {
+        return outcome.started && outcome.finished && !outcome.crashed && outcome.exitCode == 0;
+    };
     const QFileInfo package(packagePath);
     const QString folder = package.absolutePath();
+    bool ok = false;
     if (package.exists())
-        RunHiddenAndWait(package.absoluteFilePath(), {}, folder);
+        ok = ran(platform::runAndWait(package.absoluteFilePath(), {}, folder, timeoutMs));
     const QString batch = platform::resolvePath(folder, QStringLiteral("注册.bat"));
     if (QFileInfo::exists(batch))
-        RunHiddenAndWait(batch, {}, folder);
+        ok = ran(platform::runAndWait(batch, {}, folder, timeoutMs)) && ok;
+    return ok;
 }
