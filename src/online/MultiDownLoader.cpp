@@ -95,15 +95,9 @@ void TMultiDownLoader::Start(TDownloadItem *AItem)
     request.setTransferTimeout(FTimeoutMs);
     QNetworkReply *reply = FManager->get(request);
     AItem->FReply = reply;
+    // Progress is counted here from what arrives: the reply's own progress signal is held
+    // back for data that arrives in one burst.
     connect(reply, &QNetworkReply::readyRead, this, [this, AItem] { ReadAvailable(AItem); });
-    connect(reply, &QNetworkReply::downloadProgress, this,
-            [this, AItem, reply](qint64 received, qint64 total) {
-                if (AItem->FReply != reply)
-                    return;
-                AItem->FBytesReceived = received;
-                AItem->FBytesTotal = total;
-                emit progress(AItem, received, total);
-            });
     connect(reply, &QNetworkReply::finished, this, [this, AItem, reply] {
         if (AItem->FReply == reply)
             Finish(AItem);
@@ -115,12 +109,17 @@ void TMultiDownLoader::ReadAvailable(TDownloadItem *AItem)
     QNetworkReply *reply = AItem->FReply;
     if (!reply || !AItem->FFile)
         return;
-    const QByteArray bytes = reply->readAll();
-    if (!bytes.isEmpty() && AItem->FFile->write(bytes) != bytes.size()) {
-        const QString error = AItem->FFile->errorString();
-        Detach(AItem);
-        Fail(AItem, error);
+    const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (bytes.isEmpty())
+        return;
+    if (AItem->FFile->write(bytes) != bytes.size()) {
+        Fail(AItem, AItem->FFile->errorString());
+        return;
     }
+    AItem->FBytesReceived += bytes.size();
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    AItem->FBytesTotal = length.isValid() ? length.toLongLong() : -1;
+    emit progress(AItem, AItem->FBytesReceived, AItem->FBytesTotal);
 }
 
 void TMultiDownLoader::Fail(TDownloadItem *AItem, const QString &AError)

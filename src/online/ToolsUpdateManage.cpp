@@ -36,8 +36,10 @@ bool TToolsUpdateManage::CheckUpdate()
     DeleteFileIfExists(SignatureFile());
     DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml"), FMoreToolsConfig},
                     FStore, FTimeoutMs);
-    if (IsFileMissingOrEmpty(FMoreToolsConfig))
+    if (IsFileMissingOrEmpty(FMoreToolsConfig)) {
+        DeleteFileIfExists(FMoreToolsConfig);
         return false;
+    }
     DownloadFileNow(
         {{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()}, FStore,
         FTimeoutMs);
