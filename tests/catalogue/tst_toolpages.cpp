@@ -12,7 +12,9 @@
 #include "catalogue/frmTools.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
+#include "shell/KVSpeedButton.h"
 #include "shell/SetTitlefame.h"
+#include "shell/tvnMainFrm.h"
 
 #include <QComboBox>
 #include <QDesktopServices>
@@ -23,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -57,6 +60,7 @@ private slots:
     void toolBoxShowsShippedCatalogue();
     void gamesShowsShippedCatalogue();
     void missingDefaultCatalogueKeepsTiles();
+    void mainWindowShowsBothPages();
 
     void clickStartsLocalProgramOnceWhileItRuns();
     void relativeProgramStartsFromProgramDirectory_data();
@@ -296,6 +300,38 @@ void TestToolPages::missingDefaultCatalogueKeepsTiles()
     checkTilesMatchManager(page->frmTools1);
     QVERIFY(m_errors.isEmpty());
     QVERIFY(!QFileInfo::exists(system(QStringLiteral("ToolsConfig.xml"))));
+}
+
+void TestToolPages::mainWindowShowsBothPages()
+{
+    MainWindowParts parts;
+    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
+    parts.sendUsageReport = [] {};
+    parts.showError = [this](const QString &message) { m_errors.append(message); };
+    TtvnMainFrm window(std::move(parts));
+    auto *toolBox = qobject_cast<TfrmToolBox *>(window.frmToolBox);
+    auto *games = qobject_cast<TfrmGameBox *>(window.frmGameBox1);
+    QVERIFY(toolBox && games);
+    window.tmrThreadUpdate->stop();
+    QVERIFY(showAwayFromCursor(window));
+
+    // Laid out before the first initialisation: the tiles are there and the more button
+    // shows from the start.
+    TKVListView *tools = toolBox->frmTools1->lstTools;
+    QCOMPARE(captions(tools),
+             fieldValues(system(QStringLiteral("ToolsConfig.xml")), QStringLiteral("Text")));
+    QCOMPARE(tools->size(), QSize(649, window.PageShow->height()));
+    QVERIFY(tools->moreButton()->Visible());
+    QVERIFY(!toolBox->FFirstInit);
+
+    QTest::mouseClick(window.btnPlay, Qt::LeftButton);
+    QCOMPARE(window.PageShow->currentWidget(), games);
+    QTest::qWait(0);
+    QCOMPARE(captions(games->frmTools1->lstTools),
+             fieldValues(system(QStringLiteral("GamesConfig.xml")), QStringLiteral("Text")));
+    QCOMPARE(games->frmTools1->lstTools->width(), 899);
+    QVERIFY(m_errors.isEmpty());
 }
 
 // ---- starting ----------------------------------------------------------------------------------
