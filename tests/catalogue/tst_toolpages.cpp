@@ -81,6 +81,7 @@ private slots:
 
     void failedSaveShowsErrorAndPageStaysUsable();
     void unreadablePictureLeavesOtherTiles();
+    void pictureOfAnotherFormatThanItsNameShows();
     void halfFailedLoadLeavesNoTileOnDroppedItem();
 
 private:
@@ -846,6 +847,23 @@ void TestToolPages::unreadablePictureLeavesOtherTiles()
     checkTilesMatchManager(page->frmTools1);
     for (int i = 0; i < view->count(); ++i)
         QCOMPARE(view->item(i)->Image().isNull(), i == 1);
+}
+
+void TestToolPages::pictureOfAnotherFormatThanItsNameShows()
+{
+    const QString config = system(QStringLiteral("ToolsConfig.xml"));
+    const QString picture = m_dir->path() + QLatin1Char('/')
+        + fieldValues(config, QStringLiteral("ImageFileName")).constFirst();
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(QColor(10, 200, 30));
+    QVERIFY(image.save(picture, "BMP"));
+
+    auto page = showPage<TfrmToolBox>();
+    QVERIFY(page);
+    const TViewItem *tile = page->frmTools1->lstTools->item(0);
+    QCOMPARE(tile->Image().size(), QSize(40, 30));
+    QCOMPARE(tile->Image().pixelColor(20, 15), QColor(10, 200, 30));
+    QVERIFY(m_errors.isEmpty());
 }
 
 void TestToolPages::halfFailedLoadLeavesNoTileOnDroppedItem()
