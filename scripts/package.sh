@@ -4,6 +4,8 @@
 # metadata with appstreamcli on the way.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Files the build writes go into the package with their modes: no group or other write bits.
+umask 022
 # Packaging tools come only with this script, so the test path stays lean.
 bash scripts/setup-deps.sh dpkg-dev lintian appstream
 
