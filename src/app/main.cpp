@@ -1,6 +1,7 @@
 #include "catalogue/frmGameBox.h"
 #include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
+#include "online/MoreToolsParts.h"
 #include "online/UsageReport.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
@@ -20,7 +21,11 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
-    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.toolBox = [](QWidget *parent) -> ShellPage * {
+        auto *page = new TfrmToolBox(parent);
+        page->FMoreTools = MoreToolsParts();
+        return page;
+    };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     TtvnMainFrm window(std::move(parts));

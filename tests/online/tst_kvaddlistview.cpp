@@ -257,7 +257,9 @@ private slots:
         view.OnItemDelete = [&](TAddViewItem *tile) { cancelled << tile; };
         QVERIFY(showAwayFromCursor(view));
         view.activateWindow();
-        view.setFocus(Qt::TabFocusReason);
+        QVERIFY(QTest::qWaitForWindowActive(&view));
+        view.clearFocus();
+        view.setFocus(Qt::TabFocusReason); // as the Tab key brings it
         QTRY_VERIFY(view.hasFocus());
         QCOMPARE(view.focusedItem(), view.item(0));
         QTest::keyClick(&view, Qt::Key_Right);

@@ -4,14 +4,22 @@
 #include "online/AddViewItem.h"
 #include "online/KVAddListView.h"
 #include "online/MultiDownLoader.h"
+#include "online/MoreToolsParts.h"
 #include "online/ToolsUpdateManage.h"
 #include "online/frmMoreTools.h"
+#include "catalogue/KVListView.h"
+#include "catalogue/MiniButton.h"
+#include "catalogue/ViewItem.h"
+#include "catalogue/frmTools.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
+#include <QToolButton>
+#include <QScopeGuard>
+#include <QTimer>
 #include <QtTest>
 
 using namespace MoreToolsTest;
@@ -43,6 +51,23 @@ const TConfigViteItem *byId(const TConfigViteItemList &items, int id)
             return item.get();
     }
     return nullptr;
+}
+
+// Answers the more-tools window once it is up as the modal window: polled by a timer, so
+// the check that runs before it (with its own waits) is never held up.
+void whenWindowShown(QObject *context, std::function<void(TfrmMoreTools *)> answer)
+{
+    auto *poll = new QTimer(context);
+    poll->setInterval(50);
+    QObject::connect(poll, &QTimer::timeout, context, [poll, answer] {
+        auto *window = qobject_cast<TfrmMoreTools *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        answer(window);
+    });
+    poll->start();
 }
 
 void saveShot(QWidget &window, const QString &name)
@@ -321,6 +346,57 @@ private slots:
         QCOMPARE(QSet<int>(m_window->ChangeId().cbegin(), m_window->ChangeId().cend()),
                  QSet<int>({101, 103}));
         QCOMPARE(tileOf(QStringLiteral("混凝土方量"))->AddViewItemType(), avitNormal);
+    }
+
+    // The tool box's more button: the check, the window (modal), and after an install the
+    // tool box shows the new tool as a tile that names the installed program.
+    void toolBoxGainsTile()
+    {
+        TfrmToolBox page;
+        page.FMoreTools = MoreToolsParts(m_fx->store());
+        QCursor::setPos(0, 0);
+        page.resize(899, 459);
+        page.move(200, 150);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TKVListView *tools = page.frmTools1->lstTools;
+        QTRY_COMPARE(tools->count(), 1);
+        page.IniData();
+        QVERIFY(tools->moreButton()->Visible());
+
+        bool answered = false;
+        whenWindowShown(this, [&](TfrmMoreTools *window) {
+            // Closed however this ends, so a failure never leaves the modal window up.
+            const auto closing = qScopeGuard([window] { window->stlfm1->btnClose->click(); });
+            TKVAddListView *list = window->lstAddListView;
+            QTRY_COMPARE(list->count(), 3);
+            TAddViewItem *tile = list->item(2);
+            QCOMPARE(tile->Caption(), QStringLiteral("坡度换算"));
+            QTest::mouseClick(list, Qt::LeftButton, {}, tile->BoundsRect().center());
+            QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloaded, 60000);
+            answered = true;
+        });
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->moreButton()->BoundsRect().center());
+        QVERIFY(answered);
+        QTRY_COMPARE(tools->count(), 2);
+        QCOMPARE(tools->item(1)->Caption(), QStringLiteral("坡度换算"));
+        const TConfigViteItem *item = tools->item(1)->DataObject();
+        QVERIFY(item);
+        QCOMPARE(item->ExeFileName,
+                 QFileInfo(m_fx->path("System/Tools/SlopeCalc/SlopeCalc")).absoluteFilePath());
+        QCOMPARE(tools->item(1)->ImageFile(), item->ImageFileName);
+        QVERIFY(!byId(readCatalogue(m_fx->path("System/MoreTools/MoreToolsConfig.xml")), 103));
+
+        // Nothing new next time: the window opens empty.
+        whenWindowShown(this, [&](TfrmMoreTools *window) {
+            const auto closing = qScopeGuard([window] { window->close(); });
+            QCOMPARE(window->lstAddListView->count(), 0);
+            answered = false;
+        });
+        m_fx->setInstalled({{101, "1.0"}, {102, "1.0"}, {103, "1.0"}});
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->moreButton()->BoundsRect().center());
+        QVERIFY(!answered);
+        QCOMPARE(tools->count(), 2);
     }
 };
 
