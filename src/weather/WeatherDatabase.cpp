@@ -12,13 +12,6 @@
 
 namespace {
 
-QString notOpenMessage(const QSqlDatabase &db)
-{
-    const QString path = DatabaseFilePath(db);
-    return path.isEmpty() ? QStringLiteral("晴雨表数据库没有打开。")
-                          : QStringLiteral("晴雨表数据库没有打开：%1").arg(path);
-}
-
 int nextKey(const QSqlDatabase &db, const char *sql, const char *table)
 {
     QSqlQuery query = RunStatement(db, QString::fromLatin1(sql));
@@ -53,14 +46,14 @@ bool ConnectSqliteFile(const QString &connectionName, const QString &path, QStri
     };
     if (!db.isValid())
         return fail(QStringLiteral("SQLite driver is not available"));
-    if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("%1 does not exist").arg(path));
-    // mode=rw: SQLite would otherwise create a missing file (a race with the check above).
+    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     db.setDatabaseName(
         QStringLiteral("file:")
         + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
         + QStringLiteral("?mode=rw"));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("%1 does not exist").arg(path));
     if (!db.open())
         return fail(db.lastError().text());
     // SQLite reads the file lazily: a file that is no database fails only at its first read.
@@ -111,10 +104,18 @@ QString WeatherDateText(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
+void RequireOpen(const QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return;
+    const QString path = DatabaseFilePath(db);
+    throw AppError(path.isEmpty() ? QStringLiteral("晴雨表数据库没有打开。")
+                                  : QStringLiteral("晴雨表数据库没有打开：%1").arg(path));
+}
+
 QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
-    if (!db.isOpen())
-        throw AppError(notOpenMessage(db));
+    RequireOpen(db);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))

@@ -33,6 +33,9 @@ inline constexpr int WeatherKindCount = 6;
 // A record's date as the database stores it: yyyy-MM-dd.
 QString WeatherDateText(const QDate &date);
 
+// Raises AppError, naming the file, when the connection is not open.
+void RequireOpen(const QSqlDatabase &db);
+
 // Runs one statement with its values bound in order. Raises AppError naming the database's
 // complaint when the connection is not open or the statement fails. The query returned is
 // forward-only and positioned before its first row.

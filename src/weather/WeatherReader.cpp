@@ -45,9 +45,7 @@ QSqlQuery &TWeatherReader::prepared(QSqlQuery &query, const char *sql)
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
     if (!db.isOpen()) {
         query = QSqlQuery();
-        throw AppError(db.isValid() && !DatabaseFilePath(db).isEmpty()
-                           ? QStringLiteral("晴雨表数据库没有打开：%1").arg(DatabaseFilePath(db))
-                           : QStringLiteral("晴雨表数据库没有打开。"));
+        RequireOpen(db);
     }
     if (query.lastQuery().isEmpty()) {
         query = QSqlQuery(db);

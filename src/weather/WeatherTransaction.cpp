@@ -8,8 +8,7 @@
 TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db)
     : m_db(db)
 {
-    if (!m_db.isOpen())
-        throw AppError(QStringLiteral("晴雨表数据库没有打开：%1").arg(DatabaseFilePath(m_db)));
+    RequireOpen(m_db);
     if (!m_db.transaction())
         throw AppError(QStringLiteral("晴雨表数据库无法开始事务：%1").arg(m_db.lastError().text()));
     m_open = true;
