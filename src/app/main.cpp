@@ -4,6 +4,7 @@
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
+#include "weather/FrameWeatherGlassfrme.h"
 
 #include <QDir>
 #include <QTimer>
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
 
     MainWindowParts parts;
     parts.sendUsageReport = [] { SendUsageReport(); };
+    parts.weather = [](QWidget *parent) { return new TFrameWeatherGlassfrme(parent); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
