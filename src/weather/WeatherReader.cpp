@@ -5,27 +5,72 @@
 #include "weather/WeatherStatements.h"
 
 #include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlDriver>
+
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <limits>
 
 namespace {
 
-// A weather code as stored; NULL or anything that is no number means none.
-int codeOf(const QVariant &value)
+// A weather code as stored; NULL or anything that is no whole number means none.
+int codeAt(sqlite3_stmt *s, int column)
 {
-    if (value.isNull())
+    constexpr sqlite3_int64 low = std::numeric_limits<int>::min();
+    constexpr sqlite3_int64 high = std::numeric_limits<int>::max();
+    switch (sqlite3_column_type(s, column)) {
+    case SQLITE_INTEGER: {
+        const sqlite3_int64 v = sqlite3_column_int64(s, column);
+        return v >= low && v <= high ? int(v) : -1;
+    }
+    case SQLITE_FLOAT: {
+        const double v = sqlite3_column_double(s, column);
+        return v >= low && v <= high && v == double(sqlite3_int64(v)) ? int(v) : -1;
+    }
+    case SQLITE_TEXT: {
+        bool ok = false;
+        const int v = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, column)))
+                          .trimmed()
+                          .toInt(&ok);
+        return ok ? v : -1;
+    }
+    default:
         return -1;
-    bool ok = false;
-    const int code = value.toInt(&ok);
-    return ok ? code : -1;
+    }
 }
 
-void run(QSqlQuery &query)
+int columnNamed(sqlite3_stmt *s, const char *name)
 {
-    if (!query.exec())
-        throw AppError(
-            QStringLiteral("晴雨表数据库语句执行失败：%1").arg(query.lastError().text()));
+    for (int c = 0; c < sqlite3_column_count(s); ++c) {
+        if (sqlite3_stricmp(sqlite3_column_name(s, c), name) == 0)
+            return c;
+    }
+    return -1;
 }
+
+[[noreturn]] void failed(sqlite3 *db)
+{
+    throw AppError(
+        QStringLiteral("晴雨表数据库语句执行失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+void bindText(sqlite3_stmt *s, int index, const char *text)
+{
+    sqlite3_bind_text(s, index, text, -1, SQLITE_TRANSIENT);
+}
+
+// Resets the statement when the read ends, however it ends.
+struct ResetAtEnd
+{
+    sqlite3_stmt *s;
+    ~ResetAtEnd()
+    {
+        sqlite3_reset(s);
+        sqlite3_clear_bindings(s);
+    }
+};
 
 } // namespace
 
@@ -34,78 +79,113 @@ TWeatherReader::TWeatherReader(QString connectionName)
 {
 }
 
-void TWeatherReader::reset()
+TWeatherReader::~TWeatherReader()
 {
-    m_month = QSqlQuery();
-    m_counts = QSqlQuery();
+    reset();
 }
 
-QSqlQuery &TWeatherReader::prepared(QSqlQuery &query, const char *sql)
+void TWeatherReader::reset()
+{
+    sqlite3_finalize(m_month);
+    sqlite3_finalize(m_counts);
+    m_month = m_counts = nullptr;
+    m_handle = nullptr;
+}
+
+sqlite3 *TWeatherReader::openHandle()
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    if (!db.isOpen()) {
-        query = QSqlQuery();
-        RequireOpen(db);
+    RequireOpen(db);
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+        throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
+    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        throw AppError(QStringLiteral("晴雨表数据库没有打开。"));
+    if (h != m_handle) {
+        // Opened again since the statements were prepared.
+        reset();
+        m_handle = h;
     }
-    if (query.lastQuery().isEmpty()) {
-        query = QSqlQuery(db);
-        query.setForwardOnly(true);
-        if (!query.prepare(QString::fromLatin1(sql))) {
-            const QString reason = query.lastError().text();
-            query = QSqlQuery();
-            throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1").arg(reason));
-        }
+    return h;
+}
+
+bool TWeatherReader::prepare(sqlite3_stmt *&statement, const char *sql)
+{
+    sqlite3 *db = openHandle();
+    if (statement)
+        return false;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr)
+        != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(db))));
     }
-    return query;
+    return true;
 }
 
 TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
 {
-    QSqlQuery &query = prepared(m_month, WeatherSql::MonthRecordsByDay);
+    if (prepare(m_month, WeatherSql::MonthRecordsByDay)) {
+        m_am = columnNamed(m_month, "Am");
+        m_pm = columnNamed(m_month, "Pm");
+        m_day = columnNamed(m_month, "WeatherDay");
+    }
+    sqlite3_stmt *s = m_month;
     TMonthWeather result;
     if (year < 0 || year > 9999 || month < 1 || month > 12)
         return result;
-    query.bindValue(0, projectId);
-    query.bindValue(1, QString::asprintf("%04d-%02d-00", year, month));
-    query.bindValue(2, QString::asprintf("%04d-%02d-99", year, month));
-    run(query);
-    const QSqlRecord columns = query.record();
-    const int am = columns.indexOf(QStringLiteral("Am"));
-    const int pm = columns.indexOf(QStringLiteral("Pm"));
-    const int day = columns.indexOf(QStringLiteral("WeatherDay"));
-    while (query.next()) {
-        const int d = query.value(day).toInt();
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "%04d-%02d-00", year, month);
+    std::snprintf(to, sizeof to, "%04d-%02d-99", year, month);
+    const ResetAtEnd end {s};
+    sqlite3_bind_int(s, 1, projectId);
+    bindText(s, 2, from);
+    bindText(s, 3, to);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const char *dayText = reinterpret_cast<const char *>(sqlite3_column_text(s, m_day));
+        const int d = dayText ? std::atoi(dayText) : 0;
         if (d < 1 || d > 31 || result.days[d].recorded)
             continue; // the first row of a day is the day's record
         TDayWeather &w = result.days[d];
         w.recorded = true;
-        w.am = am >= 0 ? codeOf(query.value(am)) : -1;
-        w.pm = pm >= 0 ? codeOf(query.value(pm)) : -1;
+        w.am = m_am >= 0 ? codeAt(s, m_am) : -1;
+        w.pm = m_pm >= 0 ? codeAt(s, m_pm) : -1;
     }
-    query.finish();
+    if (rc != SQLITE_DONE)
+        failed(m_handle);
     return result;
 }
 
 TWeatherCounts TWeatherReader::yearCounts(int projectId, int year)
 {
-    QSqlQuery &query = prepared(m_counts, WeatherSql::YearCountsByDay);
+    prepare(m_counts, WeatherSql::YearCountsByDay);
+    sqlite3_stmt *s = m_counts;
     TWeatherCounts counts;
     if (year < 0 || year > 9999)
         return counts;
-    query.bindValue(0, projectId);
-    query.bindValue(1, QString::asprintf("%04d-00-00", year));
-    query.bindValue(2, QString::asprintf("%04d-99-99", year));
-    run(query);
-    while (query.next()) {
-        const int month = query.value(0).toInt();
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "%04d-00-00", year);
+    std::snprintf(to, sizeof to, "%04d-99-99", year);
+    const ResetAtEnd end {s};
+    sqlite3_bind_int(s, 1, projectId);
+    bindText(s, 2, from);
+    bindText(s, 3, to);
+    int rc;
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        const char *monthText = reinterpret_cast<const char *>(sqlite3_column_text(s, 0));
+        const int month = monthText ? std::atoi(monthText) : 0;
         if (month < 1 || month > 12)
             continue;
         for (int code = 0; code < TWeatherCounts::Kinds; ++code) {
-            counts.addHalfDays(month, code, query.value(1 + code).toDouble());
+            counts.addHalfDays(month, code, sqlite3_column_double(s, 1 + code));
             counts.addHalfDays(month, code,
-                               query.value(1 + TWeatherCounts::Kinds + code).toDouble());
+                               sqlite3_column_double(s, 1 + TWeatherCounts::Kinds + code));
         }
     }
-    query.finish();
+    if (rc != SQLITE_DONE)
+        failed(m_handle);
     return counts;
 }

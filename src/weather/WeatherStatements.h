@@ -101,7 +101,7 @@ inline constexpr const char *IndexExists
     = "select 1 from sqlite_master where type = 'index' and name = ?";
 inline constexpr const char *CreateDayIndex
     = "create index if not exists WeatherRecord_Project_Day on WeatherRecord "
-      "(ProjectID, date(WeatherDate))";
+      "(ProjectID, date(WeatherDate), WeatherDate, Am, Pm)";
 // Any statement that reads the file's header and schema: fails on a file that is no database.
 inline constexpr const char *SchemaCheck = "select count(*) from sqlite_master";
 

@@ -105,6 +105,7 @@ private slots:
     void afternoonOnlyCountsOnce();
     void indexedReadsEqualTheCatalogue();
     void closedConnectionRaisesClearError();
+    void readerFollowsReconnection();
     void transactionLandsWholeOrNotAtAll();
 
 private:
@@ -279,8 +280,9 @@ void TestWeatherDatabase::readsUseTheDayIndex()
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
-    QVERIFY2(steps.join(u'\n').contains(QLatin1String("USING INDEX WeatherRecord_Project_Day")),
-             qPrintable(steps.join(u'\n')));
+    QVERIFY2(
+        steps.join(u'\n').contains(QLatin1String("USING COVERING INDEX WeatherRecord_Project_Day")),
+        qPrintable(steps.join(u'\n')));
 }
 
 void TestWeatherDatabase::changeToWeather_data()
@@ -566,6 +568,30 @@ void TestWeatherDatabase::closedConnectionRaisesClearError()
     } catch (const AppError &e) {
         QVERIFY2(e.message().contains(QLatin1String("NoSuchTable")), qPrintable(e.message()));
     }
+}
+
+void TestWeatherDatabase::readerFollowsReconnection()
+{
+    const QString a = freshDatabase(), b = freshDatabase();
+    Db(a).record(1, 1, QStringLiteral("2014-03-07"), 0, 0);
+    Db(b).record(1, 1, QStringLiteral("2014-03-08"), 1, 1);
+    QVERIFY(ConnectSqliteFile(kConnection, a));
+    TWeatherReader reader(kConnection);
+    QVERIFY(reader.monthWeather(1, 2014, 3).find(7));
+    QCOMPARE(reader.yearCounts(1, 2014).at(3, 0), 1.0);
+    // The owner drops the statements before it opens the connection again.
+    reader.reset();
+    QVERIFY(ConnectSqliteFile(kConnection, b));
+    QVERIFY(!reader.monthWeather(1, 2014, 3).find(7));
+    QVERIFY(reader.monthWeather(1, 2014, 3).find(8));
+    QCOMPARE(reader.yearCounts(1, 2014).at(3, 1), 1.0);
+    // Closed under it: a clear error, and reads again once the file is open.
+    reader.reset();
+    QSqlDatabase::database(kConnection, false).close();
+    QVERIFY_THROWS_EXCEPTION(AppError, reader.monthWeather(1, 2014, 3));
+    QVERIFY(ConnectSqliteFile(kConnection, a));
+    QVERIFY(reader.monthWeather(1, 2014, 3).find(7));
+    reader.reset();
 }
 
 void TestWeatherDatabase::transactionLandsWholeOrNotAtAll()
