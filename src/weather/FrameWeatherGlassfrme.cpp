@@ -16,6 +16,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,6 +25,7 @@
 #include <QResizeEvent>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -391,20 +393,36 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
         }
         const int thisYear = FToday().year();
         const int span = ReadYearSpan();
+        QStringList years;
+        for (int y = thisYear - span; y <= thisYear + span; ++y) {
+            if (y >= 1 && y <= 9999)
+                years << QString::number(y);
+        }
         {
             const QSignalBlocker block(cbbYear);
-            for (int y = thisYear - span; y <= thisYear + span; ++y) {
-                if (y >= 1 && y <= 9999)
-                    cbbYear->addItem(QString::number(y));
-            }
+            cbbYear->addItems(years);
             cbbYear->setCurrentIndex(-1);
         }
         QList<TProjectItem> projects;
         step([&] { projects = ReadProjectList(Unicon1()); });
         {
+            // All rows in one insertion: the box reacts once, not once per project.
+            QList<QStandardItem *> rows;
+            rows.reserve(projects.size());
+            for (const TProjectItem &p : projects) {
+                auto *item = new QStandardItem(p.name);
+                item->setData(p.id, Qt::UserRole);
+                rows.append(item);
+            }
             const QSignalBlocker block(cbbProjectName);
-            for (const TProjectItem &p : projects)
-                cbbProjectName->addItem(p.name, p.id);
+            if (auto *items = qobject_cast<QStandardItemModel *>(cbbProjectName->model())) {
+                items->invisibleRootItem()->appendRows(rows);
+            } else {
+                for (QStandardItem *item : std::as_const(rows)) {
+                    cbbProjectName->addItem(item->text(), item->data(Qt::UserRole));
+                    delete item;
+                }
+            }
             cbbProjectName->setCurrentIndex(-1);
         }
         if (cbbProjectName->count() > 0) {
@@ -581,22 +599,25 @@ void TFrameWeatherGlassfrme::StringGrid1DblClick()
 
 // ---- statistics table ----------------------------------------------------------------------
 
+// The table is built on the control's sheet model directly, with the control's operations in
+// comments, and the control lays itself out once at the end: each operation of the control
+// would lay it out again.
 void TFrameWeatherGlassfrme::InItCellData()
 {
-    TCellControl *c = Cell1;
-    c->ShowSheetLabel(0, 0);
-    c->ShowHScroll(0, 0);
-    c->ShowTopLabel(0, 0);
-    c->ShowSideLabel(0, 0);
-    c->PrintSetOrient(1);
-    c->SetCols(15, 0);
-    c->SetRows(8, 0);
-    c->SetColWidth(0, 160, 1, 0);
+    SheetModel &m = Cell1->model();
+    m.showSheetLabel = false; // ShowSheetLabel(0, 0)
+    m.showHScroll = false; // ShowHScroll(0, 0)
+    m.showTopLabel = false; // ShowTopLabel(0, 0)
+    m.showSideLabel = false; // ShowSideLabel(0, 0)
+    m.printOrient = 1; // PrintSetOrient(1)
+    m.setColumnCount(15); // SetCols(15, 0)
+    m.setRowCount(8); // SetRows(8, 0)
+    m.setColumnWidth(1, 160); // SetColWidth(0, 160, 1, 0)
     SetBestPageWith();
-    c->SetSheetGridLineColor(0, QColor(192, 192, 192));
-    c->DrawGridLine(1, 1, 14, 7, 0, 1, -1);
-    const int teal = c->FindColorIndex(kTeal, 1);
-    c->SetRowHeight(1, 23, 1, 0);
+    m.setGridLineColor(QColor(192, 192, 192)); // SetSheetGridLineColor(0, ...)
+    m.drawBorder(1, 1, 14, 7, 0, 1, -1); // DrawGridLine(1, 1, 14, 7, 0, 1, -1)
+    const int teal = m.findColorIndex(kTeal, true); // FindColorIndex(teal, 1)
+    m.setRowHeight(1, 23); // SetRowHeight(1, 23, 1, 0)
     for (int col = 1; col <= 14; ++col) {
         QString text;
         if (col == 1)
@@ -605,44 +626,46 @@ void TFrameWeatherGlassfrme::InItCellData()
             text = QStringLiteral("全年合计");
         else
             text = QString::fromUtf8(kMonthNames[col - 2]);
-        c->S(col, 1, 0, text);
-        c->SetCellAlign(col, 1, 0, 36);
-        c->SetCellTextColor(col, 1, 0, teal);
+        m.setText(col, 1, text); // S
+        m.setAlignment(col, 1, 36); // SetCellAlign
+        m.setTextColor(col, 1, teal); // SetCellTextColor
         // "全年合计" fits the fitted month column only in the smaller size.
-        c->SetCellFontSize(col, 1, 0, kTableFontSize);
+        m.setFontSize(col, 1, kTableFontSize);
     }
     for (int row = 2; row <= 7; ++row)
-        c->SetRowHeight(1, 25, row, 0);
+        m.setRowHeight(row, 25);
     for (int code = 0; code < WeatherKindCount; ++code) {
         const int row = code + 2;
         const QString picture
             = ProgramPath(QStringLiteral("System/Weather/pic/%1.bmp").arg(ChangeToWeather(code)));
-        if (QFileInfo(picture).isFile()) {
-            const int image = c->AddImage(picture);
+        // AddImage; the format is known, which spares probing every image reader.
+        QImage bitmap;
+        if (QFileInfo(picture).isFile() && bitmap.load(picture, "BMP")) {
+            const int image = m.addImage(bitmap);
             if (image >= 0)
-                c->SetCellImage(1, row, 0, image, 0, 0, 2);
+                m.setCellImage(1, row, image, 0, 0, 2); // SetCellImage(1, row, 0, image, 0, 0, 2)
         }
-        c->S(1, row, 0, ChangeToWeather(code) + QStringLiteral("  "));
-        c->SetCellTextColor(1, row, 0, teal);
-        c->SetCellAlign(1, row, 0, 34);
-        c->SetCellFontSize(1, row, 0, kTableFontSize);
+        m.setText(1, row, ChangeToWeather(code) + QStringLiteral("  "));
+        m.setTextColor(1, row, teal);
+        m.setAlignment(1, row, 34);
+        m.setFontSize(1, row, kTableFontSize);
     }
-    c->WorkbookReadonly(true);
+    m.readOnly = true; // WorkbookReadonly
+    Cell1->modelChanged();
 }
 
 void TFrameWeatherGlassfrme::SetBestPageWith()
 {
-    TCellControl *c = Cell1;
+    SheetModel &m = Cell1->model();
     QList<int> widths;
     for (int col = 2; col <= 14; ++col)
-        widths.append(c->GetColWidth(0, col, 0));
-    const int available = c->PrintGetPaperWidth(0) - c->PrintGetMargin(0) - c->PrintGetMargin(2)
-        - c->GetColWidth(0, 1, 0);
+        widths.append(m.columnWidth(col));
+    const int available = m.paperWidth() - m.margin(0) - m.margin(2) - m.columnWidth(1);
     const QList<int> fitted = FitColumnWidths(widths, available, kFitReserve);
     if (fitted == widths)
         return;
     for (int col = 2; col <= 14; ++col)
-        c->SetColWidth(0, fitted[col - 2], col, 0);
+        m.setColumnWidth(col, fitted[col - 2]);
 }
 
 void TFrameWeatherGlassfrme::CountCellData()
@@ -650,17 +673,18 @@ void TFrameWeatherGlassfrme::CountCellData()
     operation([&] {
         FWeatherRecords.clear();
         step([this] { FWeatherRecords = FReader->yearCounts(FCurrProjectID, FYear); });
-        TCellControl *c = Cell1;
-        const int teal = c->FindColorIndex(kTeal, 1);
+        SheetModel &m = Cell1->model();
+        const int teal = m.findColorIndex(kTeal, true);
         for (int i = 1; i <= TWeatherCounts::YearRow; ++i) {
             for (int k = 0; k < TWeatherCounts::Kinds; ++k) {
-                c->D(i + 1, k + 2, 0, FWeatherRecords.at(i, k));
-                c->SetCellAlign(i + 1, k + 2, 0, 36);
-                c->SetCellTextColor(i + 1, k + 2, 0, teal);
-                c->SetCellFontSize(i + 1, k + 2, 0, kTableFontSize);
+                m.setNumber(i + 1, k + 2, FWeatherRecords.at(i, k)); // D
+                m.setAlignment(i + 1, k + 2, 36);
+                m.setTextColor(i + 1, k + 2, teal);
+                m.setFontSize(i + 1, k + 2, kTableFontSize);
             }
         }
-        c->WorkbookReadonly(true);
+        m.readOnly = true;
+        Cell1->viewport()->update();
     });
 }
 
