@@ -177,8 +177,8 @@ public:
         QString text = QAccessibleWidget::text(t);
         if (t == QAccessible::Name && text.isEmpty()) {
             const TGridCellModel &c = grid()->cells;
-            text = c.iYear > 0 ? QStringLiteral("%1年%2月 晴雨表").arg(c.iYear).arg(c.iMonth)
-                               : QStringLiteral("晴雨表");
+            text = c.iYear > 0 ? QStringLiteral("%1年%2月 日历").arg(c.iYear).arg(c.iMonth)
+                               : QStringLiteral("日历");
         }
         return text;
     }
@@ -364,6 +364,11 @@ void TWeatherCalendarGrid::setMonthWeather(const TMonthWeather &weather)
 {
     m_weather = weather;
     update();
+    // The cells' names change with the month and its weather.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::VisibleDataChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TWeatherCalendarGrid::setSelectedDay(int day)

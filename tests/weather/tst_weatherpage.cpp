@@ -728,7 +728,7 @@ void TestWeatherPage::accessibility()
     QAccessibleInterface *table = QAccessible::queryAccessibleInterface(grid);
     QVERIFY(table);
     QCOMPARE(table->role(), QAccessible::Table);
-    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("2014年3月 晴雨表"));
+    QCOMPARE(table->text(QAccessible::Name), QStringLiteral("2014年3月 日历"));
     QCOMPARE(table->childCount(), 7 * 8);
     auto cell = [&](int r, int c) { return table->child(r * 8 + c); };
     QCOMPARE(cell(0, 1)->role(), QAccessible::ColumnHeader);
