@@ -280,7 +280,7 @@ int main(int argc, char **argv)
         return 1;
     }
     constexpr int runs = 400;
-    int flip = 0;
+    int flip = 1; // the page shows March: every run below changes the month
     const Stat monthChange
         = measure(runs, [&] { page->lstMonth->setCurrentCell(2 + (flip++ & 1), 0); });
     const Stat monthPaint = measure(100, [&] { page->StringGrid1->repaint(); });
@@ -305,6 +305,21 @@ int main(int argc, char **argv)
         = measure(runs, [&] { plainCounts.run(kProject, "2014-00-00", "2014-99-99"); });
     const Stat rawSameCounts
         = measure(runs, [&] { sameCounts.run(kProject, "2014-00-00", "2014-99-99"); });
+
+    // What SQLite alone needs for a first showing: open the file, read the schema, the first
+    // month and the year's counts on a new connection.
+    const Stat rawFirst = measure(60, [&] {
+        sqlite3 *fresh = nullptr;
+        check(sqlite3_open_v2(dbPath.toUtf8().constData(), &fresh, SQLITE_OPEN_READWRITE, nullptr),
+              fresh, "open fresh");
+        {
+            RawQuery month(fresh, WeatherSql::MonthRecordsByDay);
+            month.run(1, "2014-03-00", "2014-03-99");
+            RawQuery counts(fresh, WeatherSql::YearCountsByDay);
+            counts.run(1, "2014-00-00", "2014-99-99");
+        }
+        sqlite3_close(fresh);
+    });
 
     // First initialisation: a new page (and connection) each time, one window at a time as in
     // the program.
@@ -333,8 +348,10 @@ int main(int argc, char **argv)
                     plan ? "  [" : "", plan ? plan : "", plan ? "]" : "");
     };
     auto ratio = [](const char *what, double median, double fastest, double limit) {
-        std::printf("  => %-41s %6.2f x (fastest runs %5.2f x), limit %.0f x\n", what, median,
-                    fastest, limit);
+        std::printf("  => %-41s %6.2f x (fastest runs %5.2f x)", what, median, fastest);
+        if (limit > 0)
+            std::printf(", limit %.0f x", limit);
+        std::printf("\n");
     };
     const Stat rawMonth {std::min(rawPlainMonth.median, rawSameMonth.median),
                          std::min(rawPlainMonth.min, rawSameMonth.min)};
@@ -358,6 +375,9 @@ int main(int argc, char **argv)
     ratio("first InitData / (month change + recount)",
           init.median / (monthChange.median + recount.median),
           init.min / (monthChange.min + recount.min), 2);
+    line("raw first showing: open, month, counts", rawFirst);
+    ratio("first InitData / raw first showing", init.median / rawFirst.median,
+          init.min / rawFirst.min, 0);
     std::printf("  medians of %d runs (first InitData: %d new pages)\n", runs, pages);
     sqlite3_close(raw);
     return 0;
