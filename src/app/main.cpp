@@ -6,6 +6,7 @@
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
+#include "weather/FrameWeatherGlassfrme.h"
 
 #include <QDir>
 #include <QTimer>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
+    parts.weather = [](QWidget *parent) -> ShellPage * { return new TFrameWeatherGlassfrme(parent); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
