@@ -11,6 +11,7 @@
 #include <QHttpServerResponse>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -279,7 +280,25 @@ DevService::Answer DevService::staticFile(const QString &root, const QString &re
         if (part.isEmpty() || part.startsWith(QLatin1Char('.')) || part.contains(QLatin1Char('\\')))
             return missing;
     }
-    const QFileInfo info(QDir(root).filePath(relative));
+    // Names on the maker's server carry no letter case: take the exact name, else the one
+    // that differs only in case.
+    QString resolved = root;
+    for (const QString &part : parts) {
+        const QDir dir(resolved);
+        QString name = part;
+        if (!dir.exists(name)) {
+            const QStringList matches = dir.entryList({}, QDir::AllEntries | QDir::NoDotAndDotDot)
+                                            .filter(QRegularExpression(
+                                                QLatin1Char('^') + QRegularExpression::escape(part)
+                                                    + QLatin1Char('$'),
+                                                QRegularExpression::CaseInsensitiveOption));
+            if (matches.isEmpty())
+                return missing;
+            name = matches.first();
+        }
+        resolved = dir.filePath(name);
+    }
+    const QFileInfo info(resolved);
     const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
     if (!info.isFile() || canonicalRoot.isEmpty()
         || !info.canonicalFilePath().startsWith(canonicalRoot + QLatin1Char('/')))
