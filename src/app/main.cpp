@@ -1,5 +1,7 @@
 #include "core/DataFolder.h"
+#include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
+#include "online/WebGuideFrme.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
@@ -19,6 +21,8 @@ int main(int argc, char *argv[])
 
     MainWindowParts parts;
     parts.sendUsageReport = [] { SendUsageReport(); };
+    parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
+    parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
