@@ -67,3 +67,6 @@ tvn_builtin_picture(btn_link.svg        btn_Link.png        48 48)
 tvn_builtin_picture(btn_skin.svg        btn_SkinButton.png  24 24)
 tvn_builtin_picture(btn_mini.svg        btn_MiniButton.png  24 24)
 tvn_builtin_picture(btn_close.svg       btn_CloseButton.png 24 24)
+
+# The news viewer's offline notice (129 x 145 beside its text), carried inside kvNews.
+tvn_viewer_picture(news_offline.svg news_offline.png 129 145)

@@ -1,9 +1,11 @@
 #include "catalogue/KVListView.h"
 
+#include "catalogue/KVListViewAccessible.h"
 #include "catalogue/MiniButton.h"
 #include "catalogue/ViewItem.h"
 #include "platform/UiFontFamilies.h"
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -39,6 +41,7 @@ TKVListView::TKVListView(QWidget *AOwner) : QWidget(AOwner)
     FMoreButton->SetBounds(0, 0, 53, 20);
     FMoreButton->SetCaption(QStringLiteral("更多"));
     FMoreButton->SetVisible(false);
+    KVListViewAccessible::install();
 }
 
 TKVListView::~TKVListView()
@@ -237,6 +240,7 @@ void TKVListView::Relayout()
 
     PlaceItems();
     RepaintArea(QRect());
+    NotifyAccessibleLayout();
 }
 
 // ---- painting ----------------------------------------------------------------------------
@@ -271,6 +275,22 @@ QRect TKVListView::FocusRingRect(const TViewItem *AItem) const
     return AItem->FBounds;
 }
 
+QRect TKVListView::FocusRingRect(const TMiniButton *AButton) const
+{
+    // Around the button, clear of its own outline (the marked page button's is blue too).
+    return AButton->BoundsRect().adjusted(-3, -3, 3, 3);
+}
+
+void TKVListView::RepaintFocusRing()
+{
+    if (FFocusOnBar) {
+        if (const TMiniButton *button = focusedButton())
+            RepaintArea(FocusRingRect(button));
+    } else if (FFocusItem) {
+        RepaintArea(FocusRingRect(FFocusItem));
+    }
+}
+
 void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
                                const TViewItem *skip) const
 {
@@ -300,7 +320,17 @@ void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
     for (const TMiniButton *button : std::as_const(FPageButtons))
         drawButton(button);
 
-    if (FFocusVisible && hasFocus() && FFocusItem && FFocusItem != skip
+    if (FFocusVisible && hasFocus() && FFocusOnBar) {
+        const TMiniButton *button = focusedButton();
+        if (button && button->Visible()) {
+            painter.save();
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(QColor(0x3B, 0xAC, 0xFB), 2));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(QRectF(FocusRingRect(button)).adjusted(1, 1, -1, -1), 3, 3);
+            painter.restore();
+        }
+    } else if (FFocusVisible && hasFocus() && FFocusItem && FFocusItem != skip
         && (FFocusItem->FOnPage || FFocusItem->FViewItemDragging)) {
         painter.save();
         painter.setRenderHint(QPainter::Antialiasing, true);
@@ -448,8 +478,7 @@ void TKVListView::mousePressEvent(QMouseEvent *e)
         return;
     if (FFocusVisible) {
         FFocusVisible = false;
-        if (FFocusItem)
-            RepaintArea(FocusRingRect(FFocusItem));
+        RepaintFocusRing();
     }
     const QPoint pos = e->position().toPoint();
     if (TMiniButton *button = ButtonAt(pos)) {
@@ -693,12 +722,143 @@ void TKVListView::MoreButtonPressed()
 
 void TKVListView::SetFocusItem(TViewItem *AItem)
 {
-    if (FFocusItem && FFocusItem != AItem)
-        RepaintArea(FocusRingRect(FFocusItem));
+    const bool moved = FFocusOnBar || FFocusItem != AItem || !FFocusVisible;
+    if (FFocusOnBar || FFocusItem != AItem)
+        RepaintFocusRing();
+    FFocusOnBar = false;
     FFocusItem = AItem;
     FFocusVisible = true;
-    if (FFocusItem)
-        RepaintArea(FocusRingRect(FFocusItem));
+    RepaintFocusRing();
+    if (moved)
+        NotifyAccessibleFocus();
+}
+
+QList<TMiniButton *> TKVListView::BarButtons() const
+{
+    QList<TMiniButton *> buttons{FEditButton};
+    if (FMoreButton->Visible())
+        buttons.append(FMoreButton);
+    buttons.append(FPageButtons);
+    return buttons;
+}
+
+TMiniButton *TKVListView::focusedButton() const
+{
+    if (!FFocusOnBar)
+        return nullptr;
+    switch (FFocusBarType) {
+    case mbtMore:
+        return FMoreButton->Visible() ? FMoreButton : FEditButton;
+    case mbtPageControl:
+        // The page may be gone since: the nearest one left.
+        if (!FPageButtons.isEmpty())
+            return FPageButtons.at(qBound(0, FFocusBarPage - 1, int(FPageButtons.size()) - 1));
+        return FEditButton;
+    case mbtEdit:
+        break;
+    }
+    return FEditButton;
+}
+
+void TKVListView::SetFocusButton(TMiniButton *AButton)
+{
+    const bool moved = focusedButton() != AButton || !FFocusVisible;
+    RepaintFocusRing();
+    FFocusOnBar = true;
+    FFocusBarType = AButton->MiniButtonType();
+    FFocusBarPage = int(FPageButtons.indexOf(AButton)) + 1;
+    FFocusVisible = true;
+    RepaintFocusRing();
+    if (moved)
+        NotifyAccessibleFocus();
+}
+
+void TKVListView::MoveBarFocus(int ADelta)
+{
+    const QList<TMiniButton *> buttons = BarButtons();
+    const int index = int(buttons.indexOf(focusedButton()));
+    SetFocusButton(buttons.at(qBound(0, index + ADelta, int(buttons.size()) - 1)));
+}
+
+void TKVListView::BarKeyPress(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Left:
+        MoveBarFocus(-1);
+        break;
+    case Qt::Key_Right:
+        MoveBarFocus(1);
+        break;
+    case Qt::Key_Home:
+        SetFocusButton(BarButtons().first());
+        break;
+    case Qt::Key_End:
+        SetFocusButton(BarButtons().last());
+        break;
+    case Qt::Key_Up:
+        // Back to the tiles, to the tile that had the ring.
+        if (!FList.isEmpty())
+            MoveFocus(0);
+        break;
+    case Qt::Key_PageUp:
+        ShowPage(FCurPageIndex - 1);
+        break;
+    case Qt::Key_PageDown:
+        ShowPage(FCurPageIndex + 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!e->isAutoRepeat()) {
+            // A page button keeps the ring under its number, the buttons being made anew.
+            ButtonPressed(focusedButton());
+            FFocusVisible = true;
+            RepaintFocusRing();
+            NotifyAccessibleFocus();
+        }
+        break;
+    case Qt::Key_Down:
+    case Qt::Key_Delete:
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+bool TKVListView::focusNextPrevChild(bool next)
+{
+    // The tiles and the bar are two stops of the Tab chain.
+    if (hasFocus() && isVisible() && !FPressedItem) {
+        if (next && !FFocusOnBar) {
+            SetFocusButton(FEditButton);
+            return true;
+        }
+        if (!next && FFocusOnBar && !FList.isEmpty()) {
+            MoveFocus(0);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void TKVListView::NotifyAccessibleFocus()
+{
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    if (QAccessibleInterface *child = KVListViewAccessible::focusedPart(this)) {
+        QAccessibleEvent event(child, QAccessible::Focus);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TKVListView::NotifyAccessibleLayout()
+{
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleEvent event(this, QAccessible::ObjectReorder);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TKVListView::MoveFocus(int ADelta)
@@ -742,6 +902,10 @@ void TKVListView::keyPressEvent(QKeyEvent *e)
         e->accept();
         return;
     }
+    if (FFocusOnBar) {
+        BarKeyPress(e);
+        return;
+    }
     switch (e->key()) {
     case Qt::Key_Left:
         MoveFocus(-1);
@@ -753,7 +917,11 @@ void TKVListView::keyPressEvent(QKeyEvent *e)
         MoveFocus(-FColCount);
         break;
     case Qt::Key_Down:
-        MoveFocus(FColCount);
+        // Below the last row of all: on to the bar.
+        if (FFocusItem && FFocusItem->FOnPage && FFocusItem->FViewItemIndex + FColCount >= count())
+            SetFocusButton(FEditButton);
+        else
+            MoveFocus(FColCount);
         break;
     case Qt::Key_Home:
         if (!FList.isEmpty()) {
@@ -800,14 +968,20 @@ void TKVListView::keyPressEvent(QKeyEvent *e)
 
 void TKVListView::focusInEvent(QFocusEvent *e)
 {
-    if (FFocusItem)
-        RepaintArea(FocusRingRect(FFocusItem));
+    // Coming by Tab the ring shows at once, on the tiles; by Backtab on the bar, the last stop.
+    if (e->reason() == Qt::TabFocusReason && !FList.isEmpty())
+        MoveFocus(0);
+    else if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+        SetFocusButton(FEditButton);
+    else
+        RepaintFocusRing();
     QWidget::focusInEvent(e);
+    // After Qt has announced the view itself, which it does once this returns.
+    QMetaObject::invokeMethod(this, &TKVListView::NotifyAccessibleFocus, Qt::QueuedConnection);
 }
 
 void TKVListView::focusOutEvent(QFocusEvent *e)
 {
-    if (FFocusItem)
-        RepaintArea(FocusRingRect(FFocusItem));
+    RepaintFocusRing();
     QWidget::focusOutEvent(e);
 }

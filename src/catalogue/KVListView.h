@@ -67,8 +67,10 @@ public:
     TMiniButton *editButton() const { return FEditButton; }
     TMiniButton *moreButton() const { return FMoreButton; }
     const QList<TMiniButton *> &pageButtons() const { return FPageButtons; }
-    // The tile with the keyboard focus ring, or none.
-    TViewItem *focusedItem() const { return FFocusItem; }
+    // The tile with the keyboard focus ring, or none (also while the ring is on the bar).
+    TViewItem *focusedItem() const { return FFocusOnBar ? nullptr : FFocusItem; }
+    // The bar button with the keyboard focus ring, or none.
+    TMiniButton *focusedButton() const;
     // The topmost tile shown at a point of the view, or none.
     TViewItem *itemAt(const QPoint &APoint) const;
 
@@ -93,8 +95,11 @@ protected:
     void keyPressEvent(QKeyEvent *e) override;
     void focusInEvent(QFocusEvent *e) override;
     void focusOutEvent(QFocusEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    friend class KVListViewAccessible;
+
     TViewItem *NewItem(TViewItemType AType, const QString &ACaption);
     void RemoveItem(TViewItem *AItem);
     void Renumber();
@@ -117,7 +122,17 @@ private:
     void MoveFocus(int ADelta);
     void ShowPage(int APage);
     void SetFocusItem(TViewItem *AItem);
+    // The buttons of the bar in keyboard order: edit, more (when shown), pages.
+    QList<TMiniButton *> BarButtons() const;
+    void SetFocusButton(TMiniButton *AButton);
+    void MoveBarFocus(int ADelta);
+    void BarKeyPress(QKeyEvent *e);
     QRect FocusRingRect(const TViewItem *AItem) const;
+    QRect FocusRingRect(const TMiniButton *AButton) const;
+    void RepaintFocusRing();
+    // Tells assistive technology where the ring is (when the view has the focus).
+    void NotifyAccessibleFocus();
+    void NotifyAccessibleLayout();
     void PaintContent(QPainter &painter, const QRegion &dirty, const TViewItem *skip) const;
 
     int FMoreCount = 0;
@@ -142,6 +157,11 @@ private:
     TMiniButton *FHoverButton = nullptr;
     TViewItem *FFocusItem = nullptr;
     bool FFocusVisible = false;          // the ring shows after keyboard use only
+    // The ring on the bar: the button's kind and, for a page button, its page (the page
+    // buttons are made anew at every relayout).
+    bool FFocusOnBar = false;
+    TMiniButtonType FFocusBarType = mbtEdit;
+    int FFocusBarPage = 0;
     QPixmap FDragBackground;             // all but the dragged tile, while one is dragged
     bool FDragBackValid = false;
 };

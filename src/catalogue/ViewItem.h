@@ -58,6 +58,8 @@ public:
     int Width() const { return FBounds.width(); }
     int Height() const { return FBounds.height(); }
 
+    // Placed on the view's current page.
+    bool OnPage() const { return FOnPage; }
     bool IsPressed() const { return FDrawMouseDown; }
     bool IsDragging() const { return FViewItemDragging; }
     bool MouseInside() const { return FViewItemInEnter; }

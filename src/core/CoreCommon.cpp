@@ -37,6 +37,29 @@ QString withSlash(QString dir)
     return dir;
 }
 
+// The value text of a key as the file has it, for values QSettings would take apart.
+QString rawIniValue(const QString &file, const QString &section, const QString &key)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QStringList lines = QString(decoder.decode(in.readAll())).split(QLatin1Char('\n'));
+    bool inSection = false;
+    for (QString line : lines) {
+        line = line.trimmed();
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            inSection = line.mid(1, line.size() - 2).trimmed().compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (inSection && eq > 0
+            && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return line.mid(eq + 1).trimmed();
+    }
+    return {};
+}
+
 quint32 &startTickValue()
 {
     static quint32 tick = 0;
@@ -168,7 +191,11 @@ QVariant ReadSettingsValue(const QString &settingsFile, const QString &section,
     if (!QFileInfo::exists(settingsFile))
         return defaultValue;
     const QSettings settings(settingsFile, QSettings::IniFormat);
-    return settings.value(section + QLatin1Char('/') + key, defaultValue);
+    const QVariant value = settings.value(section + QLatin1Char('/') + key, defaultValue);
+    // QSettings reads an unquoted value holding commas as a list; the file means the text.
+    if (value.typeId() == QMetaType::QStringList)
+        return rawIniValue(settingsFile, section, key);
+    return value;
 }
 
 void WriteSettingsValue(const QString &settingsFile, const QString &section, const QString &key,

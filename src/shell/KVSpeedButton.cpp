@@ -1,10 +1,12 @@
 #include "shell/KVSpeedButton.h"
 
 #include "platform/AppError.h"
+#include "platform/PngFile.h"
+#include "shell/KVSpeedButtonAccessible.h"
 
 #include <QEnterEvent>
 #include <QFileInfo>
-#include "platform/PngFile.h"
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +17,9 @@ TKVSpeedButton::TKVSpeedButton(QWidget *parent)
     // Paints on its parent's picture: no background of its own.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
+    // Tab reaches it; a mouse click leaves the keyboard focus where it was.
+    setFocusPolicy(Qt::TabFocus);
+    KVSpeedButtonAccessible::install();
 }
 
 void TKVSpeedButton::setCaption(const QString &caption)
@@ -222,8 +227,13 @@ void TKVSpeedButton::paintEvent(QPaintEvent *)
     if (!FGlyph.isNull())
         painter.drawPixmap(at.picture, FGlyph);
 
-    if (FCaption.isEmpty())
-        return;
+    if (!FCaption.isEmpty())
+        drawCaptionText(painter, at);
+    drawFocus(painter);
+}
+
+void TKVSpeedButton::drawCaptionText(QPainter &painter, const Placement &at) const
+{
     painter.setFont(font());
     // Centred in the text rectangle line by line, never clipped.
     const auto drawCaption = [&](const QRect &area, const QColor &colour) {
@@ -242,6 +252,16 @@ void TKVSpeedButton::paintEvent(QPaintEvent *)
     } else {
         drawCaption(at.text, palette().color(QPalette::WindowText));
     }
+}
+
+void TKVSpeedButton::drawFocus(QPainter &painter) const
+{
+    // Only after the keyboard moved the focus, as Qt's own buttons do.
+    if (!hasFocus() || !window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(0x3B, 0xAC, 0xFB), 2));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
 }
 
 void TKVSpeedButton::enterEvent(QEnterEvent *event)
@@ -292,20 +312,54 @@ void TKVSpeedButton::mouseReleaseEvent(QMouseEvent *event)
     const QPoint p = event->position().toPoint();
     // The bottom edge row counts as inside, the right edge column does not.
     const bool isClick = p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() <= height();
+    if (isClick) {
+        Click();
+        return;
+    }
+    // Released outside: the selection stays as it was.
+    FState = FDown ? bsDown : bsUp;
+    update();
+}
+
+void TKVSpeedButton::Click()
+{
     if (FGroupIndex == 0) {
         FState = bsUp;
         update();
-    } else if (isClick) {
+    } else {
+        // Selects the button; a selected one stays selected (FAllowAllUp is false).
         setDefaultDown(!FDown);
         if (FDown)
             update();
-    } else {
-        // Released outside: the selection stays as it was.
-        FState = FDown ? bsDown : bsUp;
-        update();
     }
-    if (isClick)
-        emit clicked();
+    emit clicked();
+}
+
+void TKVSpeedButton::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && !FDragging)
+            Click();
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void TKVSpeedButton::focusInEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusInEvent(event);
+}
+
+void TKVSpeedButton::focusOutEvent(QFocusEvent *event)
+{
+    update();
+    QWidget::focusOutEvent(event);
 }
 
 void TKVSpeedButton::changeEvent(QEvent *event)

@@ -6,7 +6,8 @@
 
 // A picture button without background of its own: draws a PNG picture and a caption over what
 // lies beneath it, with a translucent rounded frame under the mouse or while selected. Buttons
-// of the same non-zero group on one parent keep exactly one selected.
+// of the same non-zero group on one parent keep exactly one selected. Tab reaches it and Enter
+// or Space press it; assistive technology sees a push button (KVSpeedButtonAccessible).
 class TKVSpeedButton : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,10 @@ public:
     // The placement this button paints with now.
     Placement placement() const;
 
+    // What a click does: a grouped button becomes selected (a selected one stays so), then
+    // `clicked` fires. The mouse, the keyboard and the accessible press action all end here.
+    void Click();
+
 signals:
     void clicked();
 
@@ -69,12 +74,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
     void pressed(QMouseEvent *event);
     void notifyGroup();
     void groupNotified(TKVSpeedButton *sender);
     void drawFrame(QPainter &painter) const;
+    void drawCaptionText(QPainter &painter, const Placement &at) const;
+    void drawFocus(QPainter &painter) const;
 
     QPixmap FGlyph;
     QString FGlyphFile;

@@ -1,7 +1,9 @@
 #include "shell/KvUrlLabel.h"
 
 #include "shell/Common.h"
+#include "shell/KvUrlLabelAccessible.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -15,6 +17,8 @@ TKvUrlLabel::TKvUrlLabel(const QString &caption, QWidget *parent)
 {
     setWordWrap(false);
     setAttribute(Qt::WA_Hover);
+    setFocusPolicy(Qt::TabFocus);
+    KvUrlLabelAccessible::install();
 }
 
 void TKvUrlLabel::paintEvent(QPaintEvent *)
@@ -23,12 +27,25 @@ void TKvUrlLabel::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     const QRect area = contentsRect().adjusted(margin(), margin(), -margin(), -margin());
+    // Keyboard focus looks like the mouse over it, with a dotted box around the text.
+    const bool focusShown = hasFocus() && window()->testAttribute(Qt::WA_KeyboardFocusChange);
+    QFont f = font();
+    if (focusShown)
+        f.setUnderline(true);
+    const QFontMetrics metrics(f);
     // A text that does not fit ends in an ellipsis.
-    const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-    painter.setFont(font());
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   foregroundRole()));
-    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown);
+    const QString shown = metrics.elidedText(text(), Qt::ElideRight, area.width());
+    const QColor colour = palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                          foregroundRole());
+    painter.setFont(f);
+    painter.setPen(colour);
+    QRect drawn;
+    painter.drawText(area, int(alignment()) | Qt::TextSingleLine, shown, &drawn);
+    if (focusShown) {
+        painter.setPen(QPen(colour, 1, Qt::DotLine));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRect(drawn.intersected(rect()).adjusted(0, 0, -1, -1));
+    }
 }
 
 void TKvUrlLabel::setUnderline(bool on)
@@ -73,7 +90,47 @@ void TKvUrlLabel::mouseReleaseEvent(QMouseEvent *event)
     if (!wasPressed || event->button() != Qt::LeftButton
         || !rect().contains(event->position().toPoint()))
         return;
+    Click();
+}
+
+void TKvUrlLabel::Click()
+{
     emit clicked();
     if (!text().isEmpty() && !FUrl.isEmpty())
         ShellOpen(FUrl);
+}
+
+void TKvUrlLabel::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat() && !text().isEmpty())
+            Click();
+        event->accept();
+        return;
+    default:
+        QLabel::keyPressEvent(event);
+    }
+}
+
+void TKvUrlLabel::focusInEvent(QFocusEvent *event)
+{
+    QLabel::focusInEvent(event);
+    update();
+    // An empty link is not there for the user: Tab goes on past it. The flag stops the round
+    // when every stop of the chain is such a link.
+    if (text().isEmpty() && !FPassingFocus
+        && (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)) {
+        FPassingFocus = true;
+        focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+        FPassingFocus = false;
+    }
+}
+
+void TKvUrlLabel::focusOutEvent(QFocusEvent *event)
+{
+    QLabel::focusOutEvent(event);
+    update();
 }

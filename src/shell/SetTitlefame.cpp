@@ -47,6 +47,8 @@ TSetTitlefame::TSetTitlefame(QWidget *parent)
         btnClose->setIcon(QIcon(closePicture));
         btnClose->setIconSize(QSize(20, 20));
     }
+    // A picture or a sign: say what it does.
+    btnClose->setAccessibleName(QStringLiteral("关闭"));
     btnClose->setGeometry(317, 3, 35, 22);
     connect(btnClose, &QToolButton::clicked, this, [this] { window()->close(); });
     imgtitle->setGeometry(rect());

@@ -178,6 +178,15 @@ void TtvnMainFrm::createTopBar()
     btnskin->setToolTip(QStringLiteral("皮肤设置"));
     btnMin->setToolTip(QStringLiteral("最小化"));
     btnClose->setToolTip(QStringLiteral("关闭"));
+    // They show only a picture: say what they do.
+    btnskin->setAccessibleName(QStringLiteral("设置皮肤"));
+    btnMin->setAccessibleName(QStringLiteral("最小化"));
+    btnClose->setAccessibleName(QStringLiteral("关闭"));
+    // Tab walks the bar left to right.
+    TKVSpeedButton *const order[] = {btnToolBox, btnBuildSelect, btnWeather, btnPlay, btnNet,
+                                     btnLink,    btnskin,        btnMin,     btnClose};
+    for (size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
 
     const auto onClick = [this](TKVSpeedButton *button, void (TtvnMainFrm::*handler)()) {
         connect(button, &TKVSpeedButton::clicked, this, [this, handler] { guard(handler); });

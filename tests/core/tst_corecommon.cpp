@@ -43,6 +43,7 @@ private slots:
     void skinIndex();
     void skinIndexWriteCreatesFile();
     void skinIndexWriteFailureNamesFile();
+    void settingsTextKeepsCommas();
     void installedVersion();
 
     void utf8FileKeepsByteOrderMark();
@@ -177,6 +178,18 @@ void TestCommon::skinIndex_data()
     QTest::newRow("0 counts as 1") << QByteArray("[Skin]\nindex=0\n") << 1;
     QTest::newRow("7 counts as 1") << QByteArray("[Skin]\nindex=7\n") << 1;
     QTest::newRow("not a number") << QByteArray("[Skin]\nindex=blue\n") << 1;
+}
+
+void TestCommon::settingsTextKeepsCommas()
+{
+    writeFile(SettingsFilePath(), "[Title]\nKVMessage=建筑精选, 每日更新\n[NewsPath]\n"
+                                  "path=http://127.0.0.1:8731/news?a=1,2&b=3\n");
+    const auto read = [](const char *section, const char *key) {
+        return VariantToText(ReadSettingsValue(SettingsFilePath(), QLatin1String(section),
+                                               QLatin1String(key)));
+    };
+    QCOMPARE(read("Title", "KVMessage"), QStringLiteral("建筑精选, 每日更新"));
+    QCOMPARE(read("NewsPath", "path"), QStringLiteral("http://127.0.0.1:8731/news?a=1,2&b=3"));
 }
 
 void TestCommon::skinIndex()

@@ -1,0 +1,12 @@
+#include "platform/UserRights.h"
+
+#include <unistd.h>
+
+namespace platform {
+
+bool runsAsSuperUser()
+{
+    return geteuid() == 0;
+}
+
+} // namespace platform
