@@ -46,7 +46,6 @@ void FillUrlLabels(QWidget *AOwner, const QString &APrefix, const QStringList &A
         const QString &title = AList.at(pair);
         label->setText(title);
         label->setToolTip(title);
-        label->setAccessibleName(title);
         label->setUrl(WebLinkAddress(AList.at(pair + 1)));
     }
 }
