@@ -1,3 +1,5 @@
+#include "catalogue/frmGameBox.h"
+#include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
 #include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
@@ -20,6 +22,8 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
+    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
     parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
