@@ -1,6 +1,7 @@
 #include "catalogue/frmGameBox.h"
 #include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
+#include "online/NewsPanel.h"
 #include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
 #include "online/WebGuideFrme.h"
@@ -22,7 +23,11 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
-    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.toolBox = [](QWidget *parent) -> ShellPage * {
+        auto *page = new TfrmToolBox(parent);
+        page->FNewsPanel = InitNewsPanel;
+        return page;
+    };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };

@@ -50,7 +50,11 @@ void CreateNewsPanel(QWidget *pnlNews)
 
     for (int n = 1; n <= kHeadlines; ++n)
         CreateListLabel(QStringLiteral("lbl%1").arg(n), QRect(7, 41 + 23 * (n - 1), 221, 13),
-                        pnlNews);
+                        pnlNews)
+            ->show();
+    // The panel may be on screen already: controls added to a shown widget stay hidden unless
+    // shown themselves.
+    pnlMoreInfo->show();
 }
 
 void FillNewsPanel(QWidget *pnlNews, const QStringList &AUrlList)

@@ -1,4 +1,5 @@
 #include "catalogue/ToolsMgr.h"
+#include "catalogue/frmToolBox.h"
 #include "core/CoreCommon.h"
 #include "devservice/DevService.h"
 #include "online/LinkLabels.h"
@@ -70,6 +71,7 @@ private slots:
     void shorterListKeepsLaterLabels();
     void newsPanelReadsTheNewsFile();
     void longHeadlineKeepsFullTitleInHint();
+    void toolBoxShowsTheNews();
 
     void threadFillsThePagesThroughTheWindow();
 
@@ -402,6 +404,33 @@ void TestWebGuide::longHeadlineKeepsFullTitleInHint()
     QVERIFY(label->fontMetrics().horizontalAdvance(title) > label->width());
 }
 
+void TestWebGuide::toolBoxShowsTheNews()
+{
+    QJsonObject root{{QStringLiteral("result"), 1}, {QStringLiteral("news"), entries(QStringLiteral("首发"), 4)}};
+    writeFile(QStringLiteral("System/Tools/News.txt"), QJsonDocument(root).toJson());
+    TfrmToolBox page;
+    page.FNewsPanel = InitNewsPanel;
+    page.show();
+    page.resize(899, 483); // the main window's page area
+    page.IniData(); // its first initialisation ends with the headlines
+    auto *lbl4 = page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl4"));
+    QVERIFY(lbl4);
+    QCOMPARE(lbl4->text(), QStringLiteral("首发4"));
+    QVERIFY(lbl4->isVisible());
+    QVERIFY(page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lblNewMore"))->isVisible());
+    // The twelfth headline lies inside the panel.
+    auto *lbl12 = page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl12"));
+    QVERIFY(page.pnlNews->rect().contains(lbl12->geometry()));
+
+    root.insert(QStringLiteral("news"), entries(QStringLiteral("更新"), 2));
+    writeFile(QStringLiteral("System/Tools/News.txt"), QJsonDocument(root).toJson());
+    page.IniData(); // acts once
+    QCOMPARE(page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl1"))->text(), QStringLiteral("首发1"));
+    page.InitNews(); // the news list was replaced
+    QCOMPARE(page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl1"))->text(), QStringLiteral("更新1"));
+    QCOMPARE(lbl4->text(), QStringLiteral("首发4"));
+}
+
 // ---- the whole way: stand-in, thread, window, pages -----------------------------------------
 
 void TestWebGuide::threadFillsThePagesThroughTheWindow()
@@ -415,23 +444,12 @@ void TestWebGuide::threadFillsThePagesThroughTheWindow()
 
     QWidget *newsHost = nullptr;
     TWebGuideFrme *guide = nullptr;
-    // A tool box page that shows the news panel, as the real one does.
-    class NewsPage : public ShellPage
-    {
-    public:
-        using ShellPage::ShellPage;
-        void InitNews() override
-        {
-            TToolsMgr mgr{QString(), QString(), QString()};
-            InitNewsPanel(this, mgr);
-        }
-    };
     MainWindowParts parts;
     parts.toolBox = [&newsHost](QWidget *parent) -> ShellPage * {
-        auto *page = new NewsPage(parent);
-        page->resize(244, 297);
-        newsHost = page;
-        return page;
+        auto *toolBox = new TfrmToolBox(parent);
+        toolBox->FNewsPanel = InitNewsPanel;
+        newsHost = toolBox->pnlNews;
+        return toolBox;
     };
     parts.webGuide = [&guide](QWidget *parent) -> ShellPage * {
         guide = new TWebGuideFrme(parent);
