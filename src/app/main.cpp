@@ -1,7 +1,10 @@
 #include "catalogue/frmGameBox.h"
 #include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
+#include "online/NewsPanel.h"
+#include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
+#include "online/WebGuideFrme.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
@@ -21,10 +24,16 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
-    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.toolBox = [](QWidget *parent) -> ShellPage * {
+        auto *page = new TfrmToolBox(parent);
+        page->FNewsPanel = InitNewsPanel;
+        return page;
+    };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     parts.weather = [](QWidget *parent) -> ShellPage * { return new TFrameWeatherGlassfrme(parent); };
+    parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
+    parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
