@@ -2,11 +2,15 @@
 #include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
 #include "online/MoreToolsParts.h"
+#include "online/NewsPanel.h"
+#include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
+#include "online/WebGuideFrme.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
+#include "weather/FrameWeatherGlassfrme.h"
 
 #include <QDir>
 #include <QTimer>
@@ -24,10 +28,14 @@ int main(int argc, char *argv[])
     parts.toolBox = [](QWidget *parent) -> ShellPage * {
         auto *page = new TfrmToolBox(parent);
         page->FMoreTools = MoreToolsParts();
+        page->FNewsPanel = InitNewsPanel;
         return page;
     };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
+    parts.weather = [](QWidget *parent) -> ShellPage * { return new TFrameWeatherGlassfrme(parent); };
+    parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
+    parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();

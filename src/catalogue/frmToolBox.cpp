@@ -106,6 +106,13 @@ void TfrmToolBox::IniData()
 void TfrmToolBox::FirstInit()
 {
     SetMoreToolsCount(-1);
+    InitNews();
+}
+
+void TfrmToolBox::InitNews()
+{
+    if (FNewsPanel && frmTools1->FToolsMgr)
+        FNewsPanel(pnlNews, *frmTools1->FToolsMgr);
 }
 
 void TfrmToolBox::frmTools1lstToolsMoreButtonEvent(bool &ARefresh)

@@ -41,6 +41,8 @@ public:
     bool FFirstInit = true;
     // Empty until the online part supplies it: the more button then only ends edit mode.
     MoreTools FMoreTools;
+    // Fills the news panel from the tool box's manager; supplied by the online part.
+    std::function<void(QWidget *pnlNews, const TToolsMgr &toolsMgr)> FNewsPanel;
 
     // Every click of the tool box button; acts once.
     void IniData() override;
@@ -48,6 +50,9 @@ public:
     void FrameResize();
     void frmTools1lstToolsMoreButtonEvent(bool &ARefresh);
     void SetMoreToolsCount(int ACount);
+    // Reloads the news headlines: the last step of the first initialisation, and again when
+    // the news list was replaced.
+    void InitNews() override;
 
 protected:
     // The steps of the first initialisation. The online part adds its own around these: the

@@ -1,12 +1,14 @@
 #pragma once
 
 // A program folder for the more-tools tests: System/ with a tool catalogue, the settings file
-// pointing the download address at a test server over a copy of the build's download tree,
-// the public key the build made, and an installation store of its own.
+// pointing the download address at the local stand-in serving a copy of the build's download
+// tree (or, for answers that stall or break off, at a test server over the same copy), the
+// public key the build made, and an installation store of its own.
 
 #include "DownloadTreeServer.h"
 #include "Signing.h"
 #include "core/CoreCommon.h"
+#include "devservice/DevService.h"
 #include "platform/RegistryStore.h"
 
 #include <QDir>
@@ -59,20 +61,49 @@ class Fixture
 {
 public:
     Fixture()
-        : server(tree.path())
+        : standIn(DevService::defaultDataDirectory(), nullptr, tree.path())
+        , server(tree.path())
     {
         QStandardPaths::setTestModeEnabled(true);
+        standIn.setLog([this](const QString &line) { log << line; });
         ok = dir.isValid() && tree.isValid()
-            && copyTree(QStringLiteral(TVN_DOWNLOAD_TREE), tree.path()) && server.listen()
+            && copyTree(QStringLiteral(TVN_DOWNLOAD_TREE), tree.path()) && standIn.listen() != 0
+            && server.listen()
             && QDir(dir.path()).mkpath(QStringLiteral("System/MoreTools"))
             && QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/DownloadKey.pem"),
                            dir.filePath(QStringLiteral("System/DownloadKey.pem")));
         SetProgramDirectory(dir.path());
         WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
-                           QStringLiteral("DownloadUrl"), server.baseUrl());
+                           QStringLiteral("DownloadUrl"), standIn.baseUrl());
         setInstalled({});
     }
     ~Fixture() { SetProgramDirectory({}); }
+
+    // From now on downloads go to the test server, which can hold or cut answers.
+    void useTestServer()
+    {
+        testServer = true;
+        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                           QStringLiteral("DownloadUrl"), server.baseUrl());
+    }
+    // Requests of a path so far, at the server in use.
+    int hits(const QString &path) const
+    {
+        if (testServer)
+            return server.hits(path);
+        return int(log.filter(QStringLiteral(" GET ") + path + QLatin1Char(' ')).size());
+    }
+    int hitsEndingWith(const QString &suffix) const
+    {
+        if (testServer)
+            return server.hitsEndingWith(suffix);
+        int n = 0;
+        for (const QString &line : log) {
+            const QStringList words = line.split(QLatin1Char(' '));
+            n += words.size() > 3 && words.at(2) == u"GET" && words.at(3).endsWith(suffix) ? 1 : 0;
+        }
+        return n;
+    }
 
     QString path(const QString &relative) const { return dir.filePath(relative); }
     QString servedFile(const QString &channelRelative) const
@@ -108,7 +139,10 @@ public:
 
     QTemporaryDir dir;
     QTemporaryDir tree;
+    DevService standIn;
     DownloadTreeServer server;
+    QStringList log;
+    bool testServer = false;
     bool ok = false;
 };
 

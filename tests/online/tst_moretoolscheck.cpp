@@ -79,12 +79,12 @@ private slots:
             fx.setUpdateTest(updateTest);
         QCOMPARE(GetUpdateFolder(fx.store()), folder);
         QCOMPARE(DownloadAddress(QStringLiteral("MoreTools/MoreToolsConfig.xml"), fx.store()),
-                 fx.server.baseUrl() + folder + QStringLiteral("MoreTools/MoreToolsConfig.xml"));
+                 fx.standIn.baseUrl() + folder + QStringLiteral("MoreTools/MoreToolsConfig.xml"));
 
         TToolsUpdateManage manage(fx.store());
         QVERIFY(manage.CheckUpdate());
-        QCOMPARE(fx.server.hits(folder + QStringLiteral("MoreTools/MoreToolsConfig.xml")), 1);
-        QCOMPARE(fx.server.hits(folder + QStringLiteral("MoreTools/MoreToolsConfig.xml.sig")), 1);
+        QCOMPARE(fx.hits(folder + QStringLiteral("MoreTools/MoreToolsConfig.xml")), 1);
+        QCOMPARE(fx.hits(folder + QStringLiteral("MoreTools/MoreToolsConfig.xml.sig")), 1);
         QVERIFY(manage.InitAddToolsConfig());
         // Only the test channel offers tool 104.
         QCOMPARE(idsOf(manage.ConfigViewItems()).contains(104), folder == u"/TVNUpdateTest/");
@@ -168,7 +168,7 @@ private slots:
         QVERIFY(manage.CheckUpdate());
         QVERIFY(!manage.InitAddToolsConfig());
         QCOMPARE(readFile(manage.MoreToolsConfig()), readFile(fx.catalogueOnServer()));
-        QCOMPARE(fx.server.hitsEndingWith(QStringLiteral(".png")), 0);
+        QCOMPARE(fx.hitsEndingWith(QStringLiteral(".png")), 0);
         QCOMPARE(filesBelow(fx.path(QStringLiteral("System/MoreTools"))),
                  QStringList({"MoreToolsConfig.xml", "MoreToolsConfig.xml.sig"}));
     }
@@ -187,7 +187,7 @@ private slots:
             manage.InitAddToolsImage();
             manage.SaveMoreTools();
         }
-        QCOMPARE(fx.server.hitsEndingWith(QStringLiteral(".png")), 3);
+        QCOMPARE(fx.hitsEndingWith(QStringLiteral(".png")), 3);
         for (const char *tool : {"RebarWeight", "ConcreteVolume", "SlopeCalc"}) {
             const QString name = QLatin1String(tool);
             QCOMPARE(readFile(fx.path("System/MoreTools/" + name + "/" + name + ".png")),
@@ -212,8 +212,8 @@ private slots:
         QVERIFY(again.InitAddToolsConfig());
         again.InitAddToolsImage();
         again.SaveMoreTools();
-        QCOMPARE(fx.server.hits("/TVNUpdate/MoreTools/MoreToolsConfig.xml"), 2);
-        QCOMPARE(fx.server.hitsEndingWith(QStringLiteral(".png")), 3);
+        QCOMPARE(fx.hits("/TVNUpdate/MoreTools/MoreToolsConfig.xml"), 2);
+        QCOMPARE(fx.hitsEndingWith(QStringLiteral(".png")), 3);
         QVERIFY(!QFile::exists(fx.path("System/MoreTools/SlopeCalc/SlopeCalc.png")));
     }
 
@@ -280,6 +280,7 @@ private slots:
             QFile::remove(served + ".sig");
             QFile::copy(fx.catalogueOnServer("TVNUpdateTest") + ".sig", served + ".sig");
         } else if (kind == u"truncated") {
+            fx.useTestServer();
             fx.server.truncateAt("/TVNUpdate/MoreTools/MoreToolsConfig.xml", good.size() / 2);
         } else if (kind == u"nokey") {
             QFile::remove(fx.path("System/DownloadKey.pem"));

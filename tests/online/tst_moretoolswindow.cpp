@@ -238,6 +238,7 @@ private slots:
     {
         QVERIFY(runCheck(*m_fx));
         const QString package = "/TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe";
+        m_fx->useTestServer();
         m_fx->server.holdAfter(package, 600 * 1024);
         TfrmMoreTools *window = open(false);
         QVERIFY(window);
@@ -264,7 +265,7 @@ private slots:
         QCOMPARE(tile->Progress(), 0);
         QCOMPARE(tile->AddViewItemType(), avitDownloading);
         QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloaded, 60000);
-        QCOMPARE(m_fx->server.hits(package), 2);
+        QCOMPARE(m_fx->hits(package), 2);
         QVERIFY(!progress.isEmpty());
         QVERIFY(std::is_sorted(progress.cbegin(), progress.cend()));
     }
@@ -273,6 +274,7 @@ private slots:
     void stallThenClose()
     {
         QVERIFY(runCheck(*m_fx));
+        m_fx->useTestServer();
         m_fx->server.holdAfter("/TVNUpdate/MoreTools/SlopeCalc/SlopeCalc.exe", 100 * 1024);
         TfrmMoreTools *window = open(false);
         QVERIFY(window);
