@@ -10,7 +10,7 @@
 namespace {
 constexpr int kCancelButtonSize = 20;
 constexpr int kBadgeSize = 39;
-}
+} // namespace
 
 TAddViewItem::TAddViewItem(TKVAddListView *AOwner)
     : FKVListView(AOwner)
@@ -168,13 +168,13 @@ void TAddViewItem::Paint(QPainter &painter) const
         painter.setPen(QPen(Qt::white, 1));
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5));
-        const int filled = FProgress >= 100 ? bar.width()
-                                            : bar.width() * qBound(0, FProgress, 100) / 100;
+        const int filled
+            = FProgress >= 100 ? bar.width() : bar.width() * qBound(0, FProgress, 100) / 100;
         if (filled > 0) {
             painter.setPen(QPen(QColor(255, 0, 0), 1));
             painter.setBrush(QColor(255, 0, 0, 180));
-            painter.drawRect(QRectF(bar.left(), bar.top(), filled, bar.height())
-                                 .adjusted(0.5, 0.5, -0.5, -0.5));
+            painter.drawRect(
+                QRectF(bar.left(), bar.top(), filled, bar.height()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
         const QRect cancel = CancelButtonRect();
         painter.setPen(QPen(Qt::white, 1));
@@ -203,8 +203,8 @@ void TAddViewItem::Paint(QPainter &painter) const
         const QRect measured = QFontMetrics(font).boundingRect(
             QRect(0, 0, w, 10000), Qt::AlignLeft | Qt::TextSingleLine, badge);
         const QRect text(area.left() + (area.width() - measured.width()) / 2 + 1,
-                         area.top() + (area.height() - measured.height()) / 2 + 1,
-                         measured.width(), measured.height());
+                         area.top() + (area.height() - measured.height()) / 2 + 1, measured.width(),
+                         measured.height());
         painter.setFont(font);
         painter.setPen(Qt::white);
         painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, badge);

@@ -13,9 +13,9 @@ class TKVAddListView;
 
 // Download state of a tile.
 enum TAddViewItemType : quint8 {
-    avitNormal = 0,          // a click starts the download
-    avitDownloading = 1,     // progress bar and cancel button
-    avitDownloaded = 2,      // installed: badge "已添加", clicks do nothing
+    avitNormal = 0, // a click starts the download
+    avitDownloading = 1, // progress bar and cancel button
+    avitDownloaded = 2, // installed: badge "已添加", clicks do nothing
     avitDownloadeFailed = 3, // badge "重试", a click starts the download again
 };
 
@@ -100,9 +100,9 @@ private:
     bool FViewItemInEnter = false;
     QImage FImage;
     QString FImageFile;
-    QPoint FMouseDownScreenPt{0, 0};
-    QPoint FMouseDownClientPt{0, 0};
-    QColor FDBtnEllipseColor{234, 89, 89};
+    QPoint FMouseDownScreenPt {0, 0};
+    QPoint FMouseDownClientPt {0, 0};
+    QColor FDBtnEllipseColor {234, 89, 89};
     TAddViewItemType FAddViewItemType = avitNormal;
     int FProgress = 0;
     QObject *FProgressTag = nullptr;
@@ -110,6 +110,6 @@ private:
 
     QString FCaption;
     QString FHint;
-    QRect FBounds{0, 0, 80, 85};
+    QRect FBounds {0, 0, 80, 85};
     bool FOnPage = false;
 };

@@ -92,9 +92,8 @@ bool VerifyEd25519(const QByteArray &AMessage, const QByteArray &ASignature,
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
         return false;
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                   EVP_MD_CTX_free);
-    if (!context
-        || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
+                                                                    EVP_MD_CTX_free);
+    if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1)
         return false;
     return EVP_DigestVerify(context.get(),
                             reinterpret_cast<const unsigned char *>(ASignature.constData()),
@@ -112,7 +111,8 @@ bool VerifyDetachedSignature(const QString &AFileName, const QString &ASignature
     if (!file.open(QIODevice::ReadOnly) || file.size() > kCatalogueLimit)
         return false;
     const QByteArray message = file.readAll();
-    return VerifyEd25519(message, readAll(ASignatureFile, 1024), readAll(APublicKeyFile, 64 * 1024));
+    return VerifyEd25519(message, readAll(ASignatureFile, 1024),
+                         readAll(APublicKeyFile, 64 * 1024));
 }
 
 QString DownloadKeyFile()

@@ -6,7 +6,7 @@
 QString GetUpdateFolder(const platform::RegistryStore &AStore)
 {
     return AStore.readBool(QStringLiteral("UpdateTest")) ? QStringLiteral("/TVNUpdateTest/")
-                                                          : QStringLiteral("/TVNUpdate/");
+                                                         : QStringLiteral("/TVNUpdate/");
 }
 
 QString DownloadAddress(const QString &AURLFile, const platform::RegistryStore &AStore)

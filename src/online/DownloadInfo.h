@@ -9,9 +9,9 @@ class TDownloadItem;
 // One file to fetch from the download server.
 struct TDownloadInfo
 {
-    QString ID;       // carried empty
-    QString Version;  // carried empty
-    QString URLFile;  // path below the channel folder, with '/' ("MoreTools/MoreToolsConfig.xml")
+    QString ID; // carried empty
+    QString Version; // carried empty
+    QString URLFile; // path below the channel folder, with '/' ("MoreTools/MoreToolsConfig.xml")
     QString SaveFile; // full local path the file is stored under
 };
 

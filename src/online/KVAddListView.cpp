@@ -403,7 +403,8 @@ void TKVAddListView::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_Down:
         if (!onButtons && FFocusItem && FFocusItem->FOnPage
-            && FFocusItem->FViewItemIndex + FColCount >= qMin(count(), FCurPageIndex * FColCount * FRowCount)
+            && FFocusItem->FViewItemIndex + FColCount
+                >= qMin(count(), FCurPageIndex * FColCount * FRowCount)
             && !FPageButtons.isEmpty())
             SetFocusPage(FCurPageIndex);
         else if (!onButtons)

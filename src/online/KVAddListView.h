@@ -110,6 +110,6 @@ private:
     TAddViewItem *FHoverItem = nullptr;
     TAddMiniButton *FHoverButton = nullptr;
     TAddViewItem *FFocusItem = nullptr;
-    int FFocusPage = 0;          // the ring on this page's button; 0: on the tiles
-    bool FFocusVisible = false;  // the ring shows after keyboard use only
+    int FFocusPage = 0; // the ring on this page's button; 0: on the tiles
+    bool FFocusVisible = false; // the ring shows after keyboard use only
 };

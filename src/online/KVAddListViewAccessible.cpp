@@ -174,14 +174,16 @@ QAccessibleInterface *KVAddListViewAccessible::partInterface(Part part) const
 
 QAccessibleInterface *KVAddListViewAccessible::focusedPart(TKVAddListView *view)
 {
-    auto *iface = dynamic_cast<KVAddListViewAccessible *>(QAccessible::queryAccessibleInterface(view));
+    auto *iface
+        = dynamic_cast<KVAddListViewAccessible *>(QAccessible::queryAccessibleInterface(view));
     return iface ? iface->focusChild() : nullptr;
 }
 
 QAccessibleInterface *KVAddListViewAccessible::tilePart(TKVAddListView *view,
                                                         const TAddViewItem *tile)
 {
-    auto *iface = dynamic_cast<KVAddListViewAccessible *>(QAccessible::queryAccessibleInterface(view));
+    auto *iface
+        = dynamic_cast<KVAddListViewAccessible *>(QAccessible::queryAccessibleInterface(view));
     if (!iface || !tile || !view->items().contains(const_cast<TAddViewItem *>(tile)))
         return nullptr;
     return iface->partInterface({Tile, tile->ViewItemIndex()});
@@ -373,7 +375,8 @@ QAccessibleInterface *KVAddListViewAccessible::focusChild() const
     if (!v->hasFocus())
         return nullptr;
     if (const TAddMiniButton *button = v->focusedButton())
-        return partInterface({PageButton, int(v->pageButtons().indexOf(const_cast<TAddMiniButton *>(button))) + 1});
+        return partInterface(
+            {PageButton, int(v->pageButtons().indexOf(const_cast<TAddMiniButton *>(button))) + 1});
     if (const TAddViewItem *tile = v->focusedItem(); tile && tile->OnPage())
         return partInterface({Tile, tile->ViewItemIndex()});
     return nullptr;

@@ -31,8 +31,10 @@ TConfigViteItem *InstallMoreTool(const TConfigViteItem *AEntry, TConfigViewItemT
     if (AShowType != cvitUpdate && AShowType != cvitAdd)
         return nullptr;
     const QString folder = AEntry->FolderName;
-    const QString package = AMoreToolsPath + folder + QLatin1Char('/') + folder + QStringLiteral(".exe");
-    const QString picture = AMoreToolsPath + folder + QLatin1Char('/') + folder + QStringLiteral(".png");
+    const QString package
+        = AMoreToolsPath + folder + QLatin1Char('/') + folder + QStringLiteral(".exe");
+    const QString picture
+        = AMoreToolsPath + folder + QLatin1Char('/') + folder + QStringLiteral(".png");
     if (IsFileMissingOrEmpty(package))
         return nullptr;
     // Nothing that does not match the signed catalogue's digest is kept, copied or run.
@@ -48,32 +50,40 @@ TConfigViteItem *InstallMoreTool(const TConfigViteItem *AEntry, TConfigViewItemT
         return nullptr; // nothing to update: run nothing
 
     const QString installFolder = AToolsPath + folder;
+    // A folder this installation makes goes again when it fails: no half-installed tool stays.
+    const bool freshFolder = !QFileInfo::exists(installFolder);
+    auto failed = [&]() -> TConfigViteItem * {
+        if (freshFolder)
+            QDir(installFolder).removeRecursively();
+        return nullptr;
+    };
     if (!QDir().mkpath(installFolder))
-        return nullptr;
-    const QString installedPackage = installFolder + QLatin1Char('/') + folder + QStringLiteral(".exe");
-    const QString installedPicture = installFolder + QLatin1Char('/') + folder + QStringLiteral(".png");
+        return failed();
+    const QString installedPackage
+        = installFolder + QLatin1Char('/') + folder + QStringLiteral(".exe");
+    const QString installedPicture
+        = installFolder + QLatin1Char('/') + folder + QStringLiteral(".png");
     if (!replaceCopy(package, installedPackage) || !replaceCopy(picture, installedPicture))
-        return nullptr;
+        return failed();
     // The copy is what runs: check it again.
     if (!FileMatchesSha256(installedPackage, AEntry->Sha256)) {
         QFile::remove(installedPackage);
-        return nullptr;
+        return failed();
     }
-    QFile::setPermissions(installedPackage, QFile::ReadOwner | QFile::WriteOwner
-                                                | QFile::ExeOwner | QFile::ReadGroup
-                                                | QFile::ExeGroup | QFile::ReadOther
-                                                | QFile::ExeOther);
+    QFile::setPermissions(installedPackage,
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
     if (!RunInstaller(installedPackage, ATimeoutMs))
-        return nullptr;
+        return failed();
     const QString program = installFolder + QLatin1Char('/') + AEntry->ExeName;
     // A package that ran but left no program would give a tile that starts nothing.
     if (!QFileInfo(program).isFile())
-        return nullptr;
+        return failed();
 
     TConfigViteItem *result = AShowType == cvitUpdate ? AToolsMgr->UpdateViewItem(AEntry)
                                                       : AToolsMgr->AddedViewItem(AEntry);
     if (!result)
-        return nullptr;
+        return failed();
     result->ExeFileName = QFileInfo(program).absoluteFilePath();
     result->ImageFileName = QFileInfo(installedPicture).absoluteFilePath();
     return result;
@@ -86,6 +96,7 @@ void RemoveInstalledEntries(const QString &AMoreToolsConfig, const QList<int> &A
     CatalogueFile doc = CatalogueFile::load(AMoreToolsConfig);
     TConfigViteItemList entries;
     doc.takeItems(entries);
-    doc.save(AMoreToolsConfig, entries,
-             [&AChangeId](const TConfigViteItem &entry) { return !AChangeId.contains(entry.ItemID); });
+    doc.save(AMoreToolsConfig, entries, [&AChangeId](const TConfigViteItem &entry) {
+        return !AChangeId.contains(entry.ItemID);
+    });
 }

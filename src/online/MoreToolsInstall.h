@@ -19,7 +19,8 @@ constexpr int kInstallTimeoutMs = 10 * 60 * 1000;
 // there and, by AShowType, updates (cvitUpdate) or adds (cvitAdd) the tool box entry, which
 // then names the installed program and picture by absolute paths. Returns that entry, or
 // nullptr when anything failed; a package whose digest is missing or differs is neither
-// copied nor run. Both paths end with '/'.
+// copied nor run, and a tool folder made for a failed installation is removed again. Both
+// paths end with '/'.
 TConfigViteItem *InstallMoreTool(const TConfigViteItem *AEntry, TConfigViewItemType AShowType,
                                  TToolsMgr *AToolsMgr, const QString &AMoreToolsPath,
                                  const QString &AToolsPath, int ATimeoutMs = kInstallTimeoutMs);

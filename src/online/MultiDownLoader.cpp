@@ -148,9 +148,10 @@ void TMultiDownLoader::Finish(TDownloadItem *AItem)
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     const qint64 written = AItem->FFile->pos();
     if (length.isValid() && length.toLongLong() != written) {
-        Fail(AItem, QStringLiteral("the answer ended after %1 of %2 bytes")
-                        .arg(written)
-                        .arg(length.toLongLong()));
+        Fail(AItem,
+             QStringLiteral("the answer ended after %1 of %2 bytes")
+                 .arg(written)
+                 .arg(length.toLongLong()));
         return;
     }
     // flush() notices a full disk that commit() alone would not.

@@ -40,9 +40,8 @@ bool TToolsUpdateManage::CheckUpdate()
         DeleteFileIfExists(FMoreToolsConfig);
         return false;
     }
-    DownloadFileNow(
-        {{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()}, FStore,
-        FTimeoutMs);
+    DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()},
+                    FStore, FTimeoutMs);
     // A catalogue that is not the maker's names packages nobody vouches for: none at all.
     if (!VerifyDetachedSignature(FMoreToolsConfig, SignatureFile(), FPublicKeyFile)) {
         DeleteFileIfExists(FMoreToolsConfig);
@@ -89,10 +88,12 @@ void TToolsUpdateManage::InitAddToolsImage()
         if (!QFileInfo::exists(folder)) {
             QDir().mkpath(folder);
             if (!entry->ImageFileName.isEmpty()) {
-                InitDownloadItem({{}, {}, entry->ImageFileName,
-                                  folder + QLatin1Char('/') + entry->FolderName
-                                      + QStringLiteral(".png")},
-                                 downloader.AddItem(), FStore);
+                InitDownloadItem(
+                    {{},
+                     {},
+                     entry->ImageFileName,
+                     folder + QLatin1Char('/') + entry->FolderName + QStringLiteral(".png")},
+                    downloader.AddItem(), FStore);
             }
         }
         entry->ImageFileName = QStringLiteral("System/MoreTools/") + entry->FolderName

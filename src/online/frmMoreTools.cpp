@@ -64,12 +64,10 @@ TfrmMoreTools::TfrmMoreTools(QWidget *AOwner, TToolsMgr *AToolsMgr, bool ANull,
     lstAddListView->SetRowCount(4);
     lstAddListView->SetViewItemWith(87);
     lstAddListView->SetViewItemHeight(95);
-    lstAddListView->OnItemMouseDown = [this](TAddViewItem *tile) {
-        guarded(this, [&] { lstAddListViewItemMouseDown(tile); });
-    };
-    lstAddListView->OnItemDelete = [this](TAddViewItem *tile) {
-        guarded(this, [&] { lstAddListViewItemDelete(tile); });
-    };
+    lstAddListView->OnItemMouseDown
+        = [this](TAddViewItem *tile) { guarded(this, [&] { lstAddListViewItemMouseDown(tile); }); };
+    lstAddListView->OnItemDelete
+        = [this](TAddViewItem *tile) { guarded(this, [&] { lstAddListViewItemDelete(tile); }); };
 
     // FormCreate
     FMultiDownLoader = new TMultiDownLoader();
@@ -77,11 +75,11 @@ TfrmMoreTools::TfrmMoreTools(QWidget *AOwner, TToolsMgr *AToolsMgr, bool ANull,
             [this](TDownloadItem *item, qint64 received, qint64 total) {
                 guarded(this, [&] { DownloadProgress(item, received, total); });
             });
-    connect(FMultiDownLoader, &TMultiDownLoader::finished, this, [this](TDownloadItem *item) {
-        guarded(this, [&] { DownloadFinished(item); });
-    });
-    FMoreToolsConfig = QFileInfo(ProgramPath(QStringLiteral("System/MoreTools/MoreToolsConfig.xml")))
-                           .absoluteFilePath();
+    connect(FMultiDownLoader, &TMultiDownLoader::finished, this,
+            [this](TDownloadItem *item) { guarded(this, [&] { DownloadFinished(item); }); });
+    FMoreToolsConfig
+        = QFileInfo(ProgramPath(QStringLiteral("System/MoreTools/MoreToolsConfig.xml")))
+              .absoluteFilePath();
     FToolsPath = absoluteFolder(QStringLiteral("System/Tools"));
     FMoreToolsPath = absoluteFolder(QStringLiteral("System/MoreTools"));
 }
@@ -134,7 +132,8 @@ void TfrmMoreTools::FormShow()
             TAddViewItem *tile = lstAddListView->AddItem(entry->Text, entry.get());
             tile->SetHint(entry->Description);
             // Relative picture paths are below the program directory.
-            tile->SetImageFile(QDir::isAbsolutePath(entry->ImageFileName) || entry->ImageFileName.isEmpty()
+            tile->SetImageFile(QDir::isAbsolutePath(entry->ImageFileName)
+                                       || entry->ImageFileName.isEmpty()
                                    ? entry->ImageFileName
                                    : ProgramPath(entry->ImageFileName));
             tile->SetShowViewItemType(TShowViewItemType(quint8(entry->ItemType)));
@@ -180,7 +179,9 @@ void TfrmMoreTools::lstAddListViewItemMouseDown(TAddViewItem *AViewItem)
     const QString folder = FMoreToolsPath + entry->FolderName;
     QDir().mkpath(folder);
     job = FMultiDownLoader->AddItem();
-    InitDownloadItem({{}, {}, entry->ExeFileName,
+    InitDownloadItem({{},
+                      {},
+                      entry->ExeFileName,
                       folder + QLatin1Char('/') + entry->FolderName + QStringLiteral(".exe")},
                      job, FStore);
     AViewItem->SetProgressTag(job);

@@ -68,8 +68,7 @@ public:
         standIn.setLog([this](const QString &line) { log << line; });
         ok = dir.isValid() && tree.isValid()
             && copyTree(QStringLiteral(TVN_DOWNLOAD_TREE), tree.path()) && standIn.listen() != 0
-            && server.listen()
-            && QDir(dir.path()).mkpath(QStringLiteral("System/MoreTools"))
+            && server.listen() && QDir(dir.path()).mkpath(QStringLiteral("System/MoreTools"))
             && QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/DownloadKey.pem"),
                            dir.filePath(QStringLiteral("System/DownloadKey.pem")));
         SetProgramDirectory(dir.path());

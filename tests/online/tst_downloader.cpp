@@ -84,7 +84,8 @@ private slots:
         QVERIFY(!otherThread);
         for (TDownloadItem *job : jobs) {
             QCOMPARE(job->status(), TDownloadItem::dsSucceeded);
-            QCOMPARE(readFile(job->LocalFile), readFile(m_served.filePath("files/" + job->URL.fileName())));
+            QCOMPARE(readFile(job->LocalFile),
+                     readFile(m_served.filePath("files/" + job->URL.fileName())));
             QCOMPARE(job->BytesReceived(), job->BytesTotal());
             QCOMPARE(lastReceived.value(job), job->BytesTotal());
         }
@@ -157,7 +158,7 @@ private slots:
         QCOMPARE(job->status(), TDownloadItem::dsFailed);
         QVERIFY(!job->ErrorString().isEmpty());
         QCOMPARE(readFile(job->LocalFile), QByteArray("before"));
-        QCOMPARE(QDir(local("fail-" + kind)).entryList(QDir::Files), QStringList{"file"});
+        QCOMPARE(QDir(local("fail-" + kind)).entryList(QDir::Files), QStringList {"file"});
         m_server->truncateAt("/files/b.bin", -1);
         m_server->release();
     }

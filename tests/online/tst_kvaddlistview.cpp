@@ -21,7 +21,8 @@ void setUp(TKVAddListView &view, int tiles)
     view.resize(624, 429);
     view.BeginUpdate();
     for (int i = 0; i < tiles; ++i)
-        view.AddItem(QStringLiteral("工具%1").arg(i + 1), nullptr)->SetHint(QStringLiteral("说明%1").arg(i + 1));
+        view.AddItem(QStringLiteral("工具%1").arg(i + 1), nullptr)
+            ->SetHint(QStringLiteral("说明%1").arg(i + 1));
     view.EndUpdate();
 }
 
@@ -122,8 +123,10 @@ private slots:
         QVERIFY(qAbs(caption.center().x() - 43) <= 2);
         const QPoint origin = tile->ImageRect().topLeft();
         QCOMPARE(origin.x(), 1 + (85 + 1) / 2);
-        QCOMPARE(tile->ProgressBarRect(), QRect(origin.x() + 1, origin.y() + (95 - 10) / 2 + 1, 86, 9));
-        QCOMPARE(tile->BadgeRect(), QRect(origin.x() + (87 - 40) / 2 + 1, origin.y() + (95 - 40) / 2 + 1, 39, 39));
+        QCOMPARE(tile->ProgressBarRect(),
+                 QRect(origin.x() + 1, origin.y() + (95 - 10) / 2 + 1, 86, 9));
+        QCOMPARE(tile->BadgeRect(),
+                 QRect(origin.x() + (87 - 40) / 2 + 1, origin.y() + (95 - 40) / 2 + 1, 39, 39));
     }
 
     // What each state paints, at the places the layout gives.
@@ -170,8 +173,9 @@ private slots:
         // At 100 the bar is full.
         t->SetProgress(100);
         const QImage full = view.grab().toImage();
-        QVERIFY(near(full.pixelColor(t->BoundsRect().topLeft() + QPoint(bar.right() - 2, bar.center().y())),
-                     red, 12));
+        QVERIFY(near(
+            full.pixelColor(t->BoundsRect().topLeft() + QPoint(bar.right() - 2, bar.center().y())),
+            red, 12));
     }
 
     // The mouse rules: a click starts (at 0 %), the cancel button cancels, elsewhere on a
@@ -199,13 +203,13 @@ private slots:
         QTest::mouseClick(&view, Qt::RightButton, {}, middle);
         QVERIFY(started.isEmpty());
         QTest::mouseClick(&view, Qt::LeftButton, {}, middle);
-        QCOMPARE(started, QList<TAddViewItem *>{tile});
+        QCOMPARE(started, QList<TAddViewItem *> {tile});
         tile->SetProgress(40);
         QTest::mouseClick(&view, Qt::LeftButton, {}, middle); // downloading, not on cancel
         QCOMPARE(started.size(), 1);
         QCOMPARE(tile->AddViewItemType(), avitDownloading);
         QTest::mouseClick(&view, Qt::LeftButton, {}, cancel);
-        QCOMPARE(cancelled, QList<TAddViewItem *>{tile});
+        QCOMPARE(cancelled, QList<TAddViewItem *> {tile});
         QCOMPARE(tile->AddViewItemType(), avitNormal);
 
         // Failed: a click starts again at 0 %.
@@ -266,10 +270,10 @@ private slots:
         QTest::keyClick(&view, Qt::Key_Down);
         QCOMPARE(view.focusedItem(), view.item(8));
         QTest::keyClick(&view, Qt::Key_Return);
-        QCOMPARE(started, QList<TAddViewItem *>{view.item(8)});
+        QCOMPARE(started, QList<TAddViewItem *> {view.item(8)});
         QCOMPARE(view.item(8)->AddViewItemType(), avitDownloading);
         QTest::keyClick(&view, Qt::Key_Delete);
-        QCOMPARE(cancelled, QList<TAddViewItem *>{view.item(8)});
+        QCOMPARE(cancelled, QList<TAddViewItem *> {view.item(8)});
         QCOMPARE(view.item(8)->AddViewItemType(), avitNormal);
         // From the last row down to the page buttons, and to page 2.
         QTest::keyClick(&view, Qt::Key_Down);
@@ -306,7 +310,8 @@ private slots:
         QCOMPARE(first->role(), QAccessible::ListItem);
         QCOMPARE(first->text(QAccessible::Name), QStringLiteral("工具1"));
         QCOMPARE(first->text(QAccessible::Description), QStringLiteral("说明1"));
-        QVERIFY(first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(first->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
         QCOMPARE(first->rect().size(), QSize(87, 95));
 
         first->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -318,7 +323,8 @@ private slots:
         QVERIFY(first->valueInterface());
         QCOMPARE(first->valueInterface()->currentValue().toInt(), 45);
         QCOMPARE(first->valueInterface()->maximumValue().toInt(), 100);
-        QVERIFY(!first->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        QVERIFY(!first->actionInterface()->actionNames().contains(
+            QAccessibleActionInterface::pressAction()));
 
         QAccessibleInterface *cancel = partNamed(list, QStringLiteral("取消下载 工具1"));
         QVERIFY(cancel);

@@ -29,7 +29,8 @@ QByteArray entry(int id, const QString &version, const QString &folder = QString
                           "<ExeFileName>MoreTools/%5/%5.exe</ExeFileName>"
                           "<ImageFileName>MoreTools/%5/%5.png</ImageFileName></ViewItem>")
         .arg(id)
-        .arg(version, name.toHtmlEscaped(), exeName.toHtmlEscaped(), QStringLiteral("Tool%1").arg(id))
+        .arg(version, name.toHtmlEscaped(), exeName.toHtmlEscaped(),
+             QStringLiteral("Tool%1").arg(id))
         .toUtf8();
 }
 
@@ -109,32 +110,30 @@ private slots:
         QTest::addColumn<QList<int>>("kept");
         QTest::addColumn<QList<int>>("types");
         QTest::newRow("1.10 over 1.2 is an update")
-            << QList<Installed>{{7, "1.2"}} << entry(7, "1.10") << QList<int>{7}
-            << QList<int>{cvitUpdate};
+            << QList<Installed> {{7, "1.2"}} << entry(7, "1.10") << QList<int> {7}
+            << QList<int> {cvitUpdate};
         QTest::newRow("1.2 over 1.2 is dropped")
-            << QList<Installed>{{7, "1.2"}} << entry(7, "1.2") << QList<int>{} << QList<int>{};
-        QTest::newRow("unknown ItemID is added")
-            << QList<Installed>{{7, "1.2"}} << entry(8, "0.1") << QList<int>{8}
-            << QList<int>{cvitAdd};
+            << QList<Installed> {{7, "1.2"}} << entry(7, "1.2") << QList<int> {} << QList<int> {};
+        QTest::newRow("unknown ItemID is added") << QList<Installed> {{7, "1.2"}} << entry(8, "0.1")
+                                                 << QList<int> {8} << QList<int> {cvitAdd};
         QTest::newRow("order of the online catalogue kept")
-            << QList<Installed>{{2, "1.0"}}
-            << entry(3, "1") + entry(2, "2.0") + entry(1, "1") << QList<int>{3, 2, 1}
-            << QList<int>{cvitAdd, cvitUpdate, cvitAdd};
+            << QList<Installed> {{2, "1.0"}} << entry(3, "1") + entry(2, "2.0") + entry(1, "1")
+            << QList<int> {3, 2, 1} << QList<int> {cvitAdd, cvitUpdate, cvitAdd};
         QTest::newRow("first of two installed entries decides")
-            << QList<Installed>{{5, "2.0"}, {5, "1.0"}} << entry(5, "1.5") << QList<int>{}
-            << QList<int>{};
+            << QList<Installed> {{5, "2.0"}, {5, "1.0"}} << entry(5, "1.5") << QList<int> {}
+            << QList<int> {};
         QTest::newRow("folder name climbing out")
-            << QList<Installed>{} << entry(9, "1", QStringLiteral("../../x")) + entry(10, "1")
-            << QList<int>{10} << QList<int>{cvitAdd};
+            << QList<Installed> {} << entry(9, "1", QStringLiteral("../../x")) + entry(10, "1")
+            << QList<int> {10} << QList<int> {cvitAdd};
         QTest::newRow("program name with a folder")
-            << QList<Installed>{} << entry(9, "1", QString(), QStringLiteral("bin/tool"))
-            << QList<int>{} << QList<int>{};
+            << QList<Installed> {} << entry(9, "1", QString(), QStringLiteral("bin/tool"))
+            << QList<int> {} << QList<int> {};
         QTest::newRow("absolute program name")
-            << QList<Installed>{} << entry(9, "1", QString(), QStringLiteral("/usr/bin/x"))
-            << QList<int>{} << QList<int>{};
+            << QList<Installed> {} << entry(9, "1", QString(), QStringLiteral("/usr/bin/x"))
+            << QList<int> {} << QList<int> {};
         QTest::newRow("drive in the folder name")
-            << QList<Installed>{} << entry(9, "1", QStringLiteral("C:x")) << QList<int>{}
-            << QList<int>{};
+            << QList<Installed> {} << entry(9, "1", QStringLiteral("C:x")) << QList<int> {}
+            << QList<int> {};
     }
 
     void versions()
@@ -307,7 +306,8 @@ private slots:
         QTemporaryDir keys;
         QVERIFY(signing::generateKeyPair(keys.filePath("p.pem"), keys.filePath("k.pem")));
         const QByteArray good = readFile(fx.catalogueOnServer());
-        writeFile(fx.catalogueOnServer() + ".sig", signing::signWithKeyFile(good, keys.filePath("p.pem")));
+        writeFile(fx.catalogueOnServer() + ".sig",
+                  signing::signWithKeyFile(good, keys.filePath("p.pem")));
         WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
                            QStringLiteral("DownloadKey"), keys.filePath("k.pem"));
         QCOMPARE(DownloadKeyFile(), keys.filePath("k.pem"));

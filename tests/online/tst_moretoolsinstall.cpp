@@ -23,7 +23,7 @@ QByteArray scriptPackage(const QString &marker, const QString &program, int exit
     return "#!/bin/sh\necho ran >> '" + marker.toUtf8() + "'\n"
         + (program.isEmpty() ? QByteArray()
                              : "printf '#!/bin/sh\\nexit 0\\n' > '" + program.toUtf8()
-                                 + "'\nchmod 755 '" + program.toUtf8() + "'\n")
+                   + "'\nchmod 755 '" + program.toUtf8() + "'\n")
         + "exit " + QByteArray::number(exitCode) + "\n";
 }
 
@@ -71,11 +71,13 @@ private slots:
 
         auto mgr = manager(fx);
         const size_t before = mgr->FConfigViewItems.size();
-        TConfigViteItem *added = InstallMoreTool(&rebar, cvitAdd, mgr.get(), moreTools(fx), tools(fx));
+        TConfigViteItem *added
+            = InstallMoreTool(&rebar, cvitAdd, mgr.get(), moreTools(fx), tools(fx));
         QVERIFY(added);
         QCOMPARE(mgr->FConfigViewItems.size(), before + 1);
         QCOMPARE(mgr->FConfigViewItems.back().get(), added);
-        const QString program = QFileInfo(fx.path("System/Tools/RebarWeight/RebarWeight")).absoluteFilePath();
+        const QString program
+            = QFileInfo(fx.path("System/Tools/RebarWeight/RebarWeight")).absoluteFilePath();
         QCOMPARE(added->ExeFileName, program);
         QCOMPARE(added->ImageFileName,
                  QFileInfo(fx.path("System/Tools/RebarWeight/RebarWeight.png")).absoluteFilePath());
@@ -118,12 +120,14 @@ private slots:
         entry.Index = 99;
         entry.Sha256 = sha256(package);
         auto mgr = manager(fx);
-        TConfigViteItem *updated = InstallMoreTool(&entry, cvitUpdate, mgr.get(), moreTools(fx), tools(fx));
+        TConfigViteItem *updated
+            = InstallMoreTool(&entry, cvitUpdate, mgr.get(), moreTools(fx), tools(fx));
         QVERIFY(updated);
         QCOMPARE(updated->Index, 5);
         QCOMPARE(updated->Version, QStringLiteral("1.10"));
         QCOMPARE(updated->Text, QStringLiteral("新版"));
-        QCOMPARE(updated->ExeFileName, QFileInfo(fx.path("System/Tools/Tool7/tool")).absoluteFilePath());
+        QCOMPARE(updated->ExeFileName,
+                 QFileInfo(fx.path("System/Tools/Tool7/tool")).absoluteFilePath());
         QCOMPARE(readFile(marker), QByteArray("ran\n"));
         mgr->SaveXml();
         TConfigViteItemList saved;
@@ -136,7 +140,7 @@ private slots:
     void refused_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::addColumn<bool>("copied"); // the package was copied (and may have run)
+        QTest::addColumn<bool>("ran"); // the package ran before the failure
         QTest::newRow("package tampered") << "tampered" << false;
         QTest::newRow("no digest in the catalogue") << "nodigest" << false;
         QTest::newRow("digest of another file") << "otherdigest" << false;
@@ -147,7 +151,7 @@ private slots:
         QTest::newRow("update of a tool not installed") << "noinstalled" << false;
         QTest::newRow("folder name climbing out") << "climbing" << false;
         QTest::newRow("program name with a folder") << "exepath" << false;
-        QTest::newRow("package cannot start") << "cannotstart" << true;
+        QTest::newRow("package cannot start") << "cannotstart" << false;
         QTest::newRow("package fails") << "fails" << true;
         QTest::newRow("package leaves no program") << "noprogram" << true;
     }
@@ -157,7 +161,7 @@ private slots:
     void refused()
     {
         QFETCH(QString, kind);
-        QFETCH(bool, copied);
+        QFETCH(bool, ran);
         Fixture fx;
         QVERIFY(fx.ok);
         const QString marker = fx.path("ran.txt");
@@ -200,11 +204,10 @@ private slots:
         QVERIFY(!InstallMoreTool(&entry, type, mgr.get(), moreTools(fx), tools(fx), 10000));
         QCOMPARE(mgr->FConfigViewItems.size(), before);
         QCOMPARE(readFile(fx.path("System/ToolsConfig.xml")), catalogueBefore);
-        if (!copied) {
-            QVERIFY(!QFile::exists(marker));
-            QVERIFY(!QFile::exists(fx.path("System/Tools/Tool7/Tool7.exe")));
-            QVERIFY(!QFile::exists(fx.path("System/Tool7")));
-        }
+        QCOMPARE(QFile::exists(marker), ran);
+        // No half-installed tool is left, and nothing lands beside the tools folder.
+        QVERIFY(!QFile::exists(fx.path("System/Tools/Tool7")));
+        QVERIFY(!QFile::exists(fx.path("System/Tool7")));
         // A package that does not match is not kept either.
         if (kind == u"tampered" || kind == u"otherdigest" || kind == u"truncated")
             QVERIFY(!QFile::exists(fx.path("System/MoreTools/Tool7/Tool7.exe")));
@@ -223,7 +226,8 @@ private slots:
         QCOMPARE(left.size(), size_t(1));
         QCOMPARE(left.front()->ItemID, 102);
         QVERIFY(!left.front()->Sha256.isEmpty());
-        QVERIFY(readFile(file).startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MoreToolsConfig>"));
+        QVERIFY(readFile(file).startsWith(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<MoreToolsConfig>"));
 
         // A missing file is left alone.
         QVERIFY(QFile::remove(file));

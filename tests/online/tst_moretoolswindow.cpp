@@ -1,25 +1,25 @@
 #include "MoreToolsFixture.h"
+#include "catalogue/KVListView.h"
+#include "catalogue/MiniButton.h"
 #include "catalogue/ToolsMgr.h"
+#include "catalogue/ViewItem.h"
+#include "catalogue/frmTools.h"
 #include "online/AddMiniButton.h"
 #include "online/AddViewItem.h"
 #include "online/KVAddListView.h"
-#include "online/MultiDownLoader.h"
 #include "online/MoreToolsParts.h"
+#include "online/MultiDownLoader.h"
 #include "online/ToolsUpdateManage.h"
 #include "online/frmMoreTools.h"
-#include "catalogue/KVListView.h"
-#include "catalogue/MiniButton.h"
-#include "catalogue/ViewItem.h"
-#include "catalogue/frmTools.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
 
 #include <QApplication>
 #include <QCursor>
 #include <QLabel>
-#include <QToolButton>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace MoreToolsTest;
@@ -187,7 +187,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloaded, 60000);
         QCOMPARE(tile->Progress(), 100);
         QVERIFY(window->ItemChanged());
-        QCOMPARE(window->ChangeId(), QList<int>{101});
+        QCOMPARE(window->ChangeId(), QList<int> {101});
         // The tool box's manager has the tool already; the files get it at the end.
         QCOMPARE(m_mgr->FConfigViewItems.back()->ItemID, 101);
         saveShot(*window, QStringLiteral("moretools-installed.png"));
@@ -199,8 +199,9 @@ private slots:
         QVERIFY(installed);
         QCOMPARE(installed->ExeFileName,
                  QFileInfo(m_fx->path("System/Tools/RebarWeight/RebarWeight")).absoluteFilePath());
-        QCOMPARE(installed->ImageFileName,
-                 QFileInfo(m_fx->path("System/Tools/RebarWeight/RebarWeight.png")).absoluteFilePath());
+        QCOMPARE(
+            installed->ImageFileName,
+            QFileInfo(m_fx->path("System/Tools/RebarWeight/RebarWeight.png")).absoluteFilePath());
         QVERIFY(QFileInfo(installed->ExeFileName).isAbsolute());
         QVERIFY(QFileInfo(installed->ExeFileName).isExecutable());
         const TConfigViteItemList more
@@ -229,8 +230,9 @@ private slots:
         QCOMPARE(updated->Index, 3);
         QCOMPARE(updated->Version, QStringLiteral("1.0"));
         QCOMPARE(updated->Text, QStringLiteral("混凝土方量"));
-        QCOMPARE(updated->ExeFileName,
-                 QFileInfo(m_fx->path("System/Tools/ConcreteVolume/ConcreteVolume")).absoluteFilePath());
+        QCOMPARE(
+            updated->ExeFileName,
+            QFileInfo(m_fx->path("System/Tools/ConcreteVolume/ConcreteVolume")).absoluteFilePath());
     }
 
     // Cancel stops the job; the next click starts the same job again from 0 %.

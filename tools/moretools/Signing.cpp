@@ -76,7 +76,7 @@ QByteArray sign(const QByteArray &message, const QByteArray &privateKeyPem)
     if (!key || EVP_PKEY_get_id(key.get()) != EVP_PKEY_ED25519)
         return {};
     std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                   EVP_MD_CTX_free);
+                                                                    EVP_MD_CTX_free);
     QByteArray signature(64, '\0');
     size_t length = size_t(signature.size());
     if (!context || EVP_DigestSignInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1

@@ -65,17 +65,22 @@ QByteArray package(const QString &title, const QString &exeName, const QByteArra
         lines += encoded.mid(at, 76) + '\n';
     const QByteArray name = exeName.toUtf8();
     QByteArray script = "#!/bin/sh\n"
-                        "# Tovarin tool package: " + title.toUtf8() + "\n"
-                        "set -e\n"
-                        "umask 022\n"
-                        "base64 -d > '" + name + ".part' <<'TVN_PROGRAM'\n"
-        + lines
+                        "# Tovarin tool package: "
+        + title.toUtf8()
+        + "\n"
+          "set -e\n"
+          "umask 022\n"
+          "base64 -d > '"
+        + name + ".part' <<'TVN_PROGRAM'\n" + lines
         + "TVN_PROGRAM\n"
-          "chmod 755 '" + name + ".part'\n"
-          "mv -f '" + name + ".part' '" + name + "'\n"
+          "chmod 755 '"
+        + name
+        + ".part'\n"
+          "mv -f '"
+        + name + ".part' '" + name
+        + "'\n"
           "cat > calc.ini <<'TVN_SETTINGS'\n"
-        + settings + (settings.endsWith('\n') ? "" : "\n")
-        + "TVN_SETTINGS\n";
+        + settings + (settings.endsWith('\n') ? "" : "\n") + "TVN_SETTINGS\n";
     return script;
 }
 
@@ -119,8 +124,8 @@ int makeChannel(const QString &sources, const QString &channel, const QString &o
 {
     QString error;
     const QString out = outRoot + QLatin1Char('/') + channel + QLatin1Char('/');
-    const QString templateFile = sources + QLatin1Char('/') + channel
-        + QStringLiteral("/MoreToolsConfig.xml");
+    const QString templateFile
+        = sources + QLatin1Char('/') + channel + QStringLiteral("/MoreToolsConfig.xml");
     const QByteArray program = readFile(toolProgram, &error);
     if (program.isEmpty())
         return fail(error.isEmpty() ? toolProgram + QStringLiteral(" is empty") : error);
@@ -135,8 +140,8 @@ int makeChannel(const QString &sources, const QString &channel, const QString &o
     }
     for (const auto &entry : entries) {
         const QString folder = entry->FolderName;
-        const QByteArray settings
-            = readFile(sources + QStringLiteral("/tools/") + folder + QStringLiteral(".ini"), &error);
+        const QByteArray settings = readFile(
+            sources + QStringLiteral("/tools/") + folder + QStringLiteral(".ini"), &error);
         if (settings.isEmpty())
             return fail(error);
         const QByteArray bytes = package(entry->Text, entry->ExeName, program, settings);

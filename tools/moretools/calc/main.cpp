@@ -37,11 +37,13 @@ Calculation calculation(const QString &kind)
                 QStringLiteral("混凝土方量 (m³)"),
                 [](const QList<double> &v) { return v[0] * v[1] * v[2]; }};
     if (kind == QLatin1String("slope"))
-        return {{{QStringLiteral("高差 (m)"), 1, 10000}, {QStringLiteral("水平距离 (m)"), 20, 100000}},
-                QStringLiteral("坡度 (%)"),
-                [](const QList<double> &v) { return v[1] > 0 ? v[0] / v[1] * 100 : 0; }};
+        return {
+            {{QStringLiteral("高差 (m)"), 1, 10000}, {QStringLiteral("水平距离 (m)"), 20, 100000}},
+            QStringLiteral("坡度 (%)"),
+            [](const QList<double> &v) { return v[1] > 0 ? v[0] / v[1] * 100 : 0; }};
     // Weight of round steel bar: 0.00617 × d² kg per metre (d in mm).
-    return {{{QStringLiteral("直径 (mm)"), 12, 100}, {QStringLiteral("长度 (m)"), 9, 100000},
+    return {{{QStringLiteral("直径 (mm)"), 12, 100},
+             {QStringLiteral("长度 (m)"), 9, 100000},
              {QStringLiteral("根数"), 10, 100000}},
             QStringLiteral("重量 (kg)"),
             [](const QList<double> &v) { return 0.00617 * v[0] * v[0] * v[1] * v[2]; }};
@@ -55,7 +57,8 @@ int main(int argc, char *argv[])
     const QSettings settings(QCoreApplication::applicationDirPath() + QStringLiteral("/calc.ini"),
                              QSettings::IniFormat);
     const QString kind = settings.value(QStringLiteral("Calc/Kind")).toString();
-    const QString title = settings.value(QStringLiteral("Calc/Title"), QStringLiteral("计算器")).toString();
+    const QString title
+        = settings.value(QStringLiteral("Calc/Title"), QStringLiteral("计算器")).toString();
     const Calculation calc = calculation(kind);
 
     QWidget window;
