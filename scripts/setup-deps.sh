@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the program need.
+# Installs every Debian package the build, the tests and the program need, plus any package
+# named on the command line (tools of one script only, such as packaging).
 # Idempotent: apt-get update runs only when something is missing.
 set -euo pipefail
 
@@ -14,6 +15,7 @@ PACKAGES=(
     libqrencode-dev libzbar-dev
     libgl-dev
     fonts-noto-cjk xvfb xauth
+    "$@"
 )
 
 missing=()

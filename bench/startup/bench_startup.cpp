@@ -106,5 +106,9 @@ int main(int argc, char *argv[])
                 "%lld kB (%.2f x bare)\n",
                 median(textMs), median(textMs) / bm, static_cast<long long>(median(textKb)),
                 double(median(textKb)) / double(bk));
+    // The window with its tool tiles against the bare window that draws the same captions.
+    std::printf("Tvn against the bare window with the same captions: time ratio %.2f "
+                "(target <= 1.15), memory ratio %.2f\n",
+                tm / median(textMs), double(tk) / double(median(textKb)));
     return 0;
 }

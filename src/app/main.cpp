@@ -1,3 +1,5 @@
+#include "catalogue/frmGameBox.h"
+#include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
 #include "online/UsageReport.h"
 #include "shell/Common.h"
@@ -18,6 +20,8 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
+    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);

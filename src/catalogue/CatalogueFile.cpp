@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QRegularExpression>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QXmlStreamReader>
@@ -14,6 +13,47 @@
 namespace {
 
 const QLatin1StringView kViewItems("ViewItems");
+
+bool isXmlSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool isEncodingNameChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.'
+        || c == '_' || c == ':' || c == '-';
+}
+
+// The encoding name of an XML declaration ("<?xml version=... encoding='GBK'"), empty when it
+// names none. Scanned by hand: a regular expression costs the start-up its compilation.
+QByteArray declaredEncoding(const QByteArray &declaration)
+{
+    if (declaration.size() < 6 || !isXmlSpace(declaration.at(5)))
+        return {};
+    const qsizetype close = declaration.indexOf('>');
+    const QByteArray head = close < 0 ? declaration : declaration.left(close);
+    // The last "encoding" that is followed by a well-formed value wins.
+    for (qsizetype at = head.lastIndexOf("encoding"); at > 5;
+         at = head.lastIndexOf("encoding", at - 1)) {
+        qsizetype i = at + 8;
+        while (i < head.size() && isXmlSpace(head.at(i)))
+            ++i;
+        if (i >= head.size() || head.at(i) != '=')
+            continue;
+        ++i;
+        while (i < head.size() && isXmlSpace(head.at(i)))
+            ++i;
+        if (i >= head.size() || (head.at(i) != '"' && head.at(i) != '\''))
+            continue;
+        const qsizetype start = ++i;
+        while (i < head.size() && isEncodingNameChar(head.at(i)))
+            ++i;
+        if (i > start && i < head.size() && (head.at(i) == '"' || head.at(i) == '\''))
+            return head.mid(start, i - start);
+    }
+    return {};
+}
 
 struct Encoding
 {
@@ -50,12 +90,9 @@ Encoding detectEncoding(const QByteArray &bytes)
 
     if (bytes.startsWith("<?xml")) {
         const qsizetype end = bytes.indexOf("?>");
-        static const QRegularExpression re(
-            QStringLiteral("^<\\?xml\\s[^>]*encoding\\s*=\\s*[\"']([A-Za-z0-9._:\\-]+)[\"']"));
-        const QRegularExpressionMatch match
-            = re.match(QString::fromLatin1(bytes.left(end < 0 ? 200 : end)));
-        if (match.hasMatch())
-            return {match.captured(1).toLatin1(), false, 0};
+        const QByteArray encoding = declaredEncoding(bytes.left(end < 0 ? 200 : end));
+        if (!encoding.isEmpty())
+            return {encoding, false, 0};
     }
     return {"UTF-8", false, 0};
 }

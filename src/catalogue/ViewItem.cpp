@@ -12,6 +12,26 @@ namespace {
 constexpr int kLargestKeptSide = 80;
 constexpr int kReducedSide = 72;
 constexpr int kDeleteButtonSize = 20;
+
+// PNG and BMP, the pictures of the shipped catalogues and of program icons, are read by the
+// format their name gives: probing would load every image format plugin, which costs the
+// first painting of the window. Anything else, or a file whose name lies, is probed.
+QImage readPicture(const QString &fileName, QString *error)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+        QImageReader named(fileName, suffix.toLatin1());
+        named.setAutoDetectImageFormat(false);
+        QImage image = named.read();
+        if (!image.isNull())
+            return image;
+    }
+    QImageReader reader(fileName);
+    QImage image = reader.read();
+    if (image.isNull())
+        *error = reader.errorString();
+    return image;
+}
 }
 
 TViewItem::TViewItem(TKVListView *AOwner) : FKVListView(AOwner) {}
@@ -41,11 +61,11 @@ void TViewItem::setImageFile(const QString &imageFile)
     if (imageFile.compare(FImageFile, Qt::CaseInsensitive) == 0)
         return;
 
-    QImageReader reader(imageFile);
-    QImage image = reader.read();
+    QString error;
+    QImage image = readPicture(imageFile, &error);
     if (image.isNull()) {
         throw AppError(QStringLiteral("无法读取图片文件“%1”：%2")
-                           .arg(QFileInfo(imageFile).absoluteFilePath(), reader.errorString()));
+                           .arg(QFileInfo(imageFile).absoluteFilePath(), error));
     }
     image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.width() > kLargestKeptSide || image.height() > kLargestKeptSide) {

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 namespace {
@@ -41,5 +43,25 @@ bool guarded(QWidget *owner, const std::function<void()> &action)
     } catch (const std::exception &error) {
         ShowAppError(owner, QString::fromLocal8Bit(error.what()));
     }
+    return false;
+}
+
+bool guardedLater(QWidget *owner, const std::function<void()> &action)
+{
+    QString message;
+    try {
+        action();
+        return true;
+    } catch (const AppError &error) {
+        message = error.message();
+    } catch (const std::exception &error) {
+        message = QString::fromLocal8Bit(error.what());
+    }
+    const bool owned = owner != nullptr;
+    QPointer<QWidget> guard(owner);
+    QTimer::singleShot(0, [owned, guard, message] {
+        if (!owned || guard)
+            ShowAppError(guard, message);
+    });
     return false;
 }

@@ -387,6 +387,39 @@ private slots:
         QCOMPARE(QFile::exists(image), !deleteImage);
     }
 
+    // The declaration's encoding is found in its usual spellings.
+    void declarationForms_data()
+    {
+        QTest::addColumn<QByteArray>("declaration");
+        QTest::addColumn<QByteArray>("encoding");
+        QTest::newRow("double quotes") << QByteArray("<?xml version=\"1.0\" encoding=\"GBK\"?>")
+                                       << QByteArray("GBK");
+        QTest::newRow("single quotes") << QByteArray("<?xml version='1.0' encoding='gbk'?>")
+                                       << QByteArray("GBK");
+        QTest::newRow("spaces, standalone")
+            << QByteArray("<?xml version=\"1.0\"\n  encoding = \"GBK\" standalone=\"yes\" ?>")
+            << QByteArray("GBK");
+        QTest::newRow("none") << QByteArray("<?xml version=\"1.0\"?>") << QByteArray("UTF-8");
+        QTest::newRow("no declaration") << QByteArray() << QByteArray("UTF-8");
+    }
+
+    void declarationForms()
+    {
+        QFETCH(QByteArray, declaration);
+        QFETCH(QByteArray, encoding);
+        QStringEncoder encoder(encoding.constData());
+        const QByteArray body = encoder.encode(
+            QStringLiteral("<配置><ViewItems><ViewItem><Text>计算器</Text></ViewItem></ViewItems>"
+                           "</配置>"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("form.xml");
+        writeFile(path, declaration + "\n" + body);
+        TConfigViteItemList list;
+        TConfigViteItem::ReadViewItemsFile(path, list);
+        QCOMPARE(list.size(), size_t(1));
+        QCOMPARE(list[0]->Text, QStringLiteral("计算器"));
+    }
+
     // Files in other encodings are read by their declaration and written back in it.
     void encodings_data()
     {

@@ -1,0 +1,130 @@
+#include "catalogue/frmToolBox.h"
+
+#include "catalogue/KVListView.h"
+#include "catalogue/frmTools.h"
+#include "shell/Common.h"
+#include "shell/GuardedAction.h"
+
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kToolsWidth = 649;
+constexpr int kLoginBoxHeight = 160;
+constexpr int kLoginHeight = 82;
+constexpr int kWebShareHeight = 76;
+constexpr int kInnerLeft = 3;
+constexpr int kInnerWidth = 244;
+
+QFrame *whitePanel(const QString &name, QWidget *parent)
+{
+    auto *panel = new QFrame(parent);
+    panel->setObjectName(name);
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    panel->setPalette(palette);
+    panel->setAutoFillBackground(true);
+    return panel;
+}
+
+} // namespace
+
+TfrmToolBox::TfrmToolBox(QWidget *parent)
+    : ShellPage(parent)
+{
+    setObjectName(QStringLiteral("frmToolBox"));
+    resize(899, 459);
+
+    frmTools1 = new TfrmTools(this);
+    frmTools1->setObjectName(QStringLiteral("frmTools1"));
+    TKVListView *view = frmTools1->lstTools;
+    view->SetColCount(7);
+    view->SetRowCount(4);
+    view->SetViewItemWith(90);
+    view->SetViewItemHeight(105);
+    view->setAccessibleName(QStringLiteral("工具列表"));
+    view->OnMoreButtonEvent = [this](bool &refresh) {
+        guarded(this, [&] { frmTools1lstToolsMoreButtonEvent(refresh); });
+    };
+
+    pnlRight = new QFrame(this);
+    pnlRight->setObjectName(QStringLiteral("pnlRight"));
+    pnlLoginBox = whitePanel(QStringLiteral("pnlLoginBox"), pnlRight);
+    pnlLoginBox->setGeometry(kInnerLeft, 1, kInnerWidth, kLoginBoxHeight);
+    pnlLogin = whitePanel(QStringLiteral("pnlLogin"), pnlLoginBox);
+    pnlLogin->setGeometry(0, 0, kInnerWidth, kLoginHeight);
+    pnlWebShare = whitePanel(QStringLiteral("pnlWebShare"), pnlLoginBox);
+    pnlWebShare->setGeometry(0, kLoginBoxHeight - kWebShareHeight, kInnerWidth, kWebShareHeight);
+    pnlNews = whitePanel(QStringLiteral("pnlNews"), pnlRight);
+    Layout();
+}
+
+void TfrmToolBox::Layout()
+{
+    frmTools1->setGeometry(0, 0, kToolsWidth, height());
+    pnlRight->setGeometry(kToolsWidth, 0, qMax(0, width() - kToolsWidth), height());
+    pnlNews->setGeometry(kInnerLeft, kLoginBoxHeight + 2, kInnerWidth,
+                         qMax(0, height() - kLoginBoxHeight - 4));
+}
+
+void TfrmToolBox::resizeEvent(QResizeEvent *event)
+{
+    Layout();
+    ShellPage::resizeEvent(event);
+    guardedLater(this, [this] { FrameResize(); });
+}
+
+void TfrmToolBox::FrameResize()
+{
+    frmTools1->FRunType = 0;
+    InitToolsConfig();
+    SetMoreToolsCount(0);
+}
+
+void TfrmToolBox::InitToolsConfig()
+{
+    const QString configFile = ProgramPath(QStringLiteral("System/ToolsConfig.xml"));
+    // Without the default catalogue the tiles stay as they are.
+    if (QFileInfo(configFile).isFile())
+        frmTools1->InitConfigFile(configFile,
+                                  ProgramPath(QStringLiteral("System/UserToolsConfig.xml")));
+}
+
+void TfrmToolBox::SetMoreToolsCount(int ACount)
+{
+    frmTools1->SetMoreCount(ACount);
+}
+
+void TfrmToolBox::IniData()
+{
+    if (!FFirstInit)
+        return;
+    FirstInit();
+    FFirstInit = false;
+}
+
+void TfrmToolBox::FirstInit()
+{
+    SetMoreToolsCount(-1);
+}
+
+void TfrmToolBox::frmTools1lstToolsMoreButtonEvent(bool &ARefresh)
+{
+    ARefresh = false;
+    // The view has ended edit mode (and saved) already; without the online part that is all.
+    if (!FMoreTools.checkUpdate || !FMoreTools.showWindow)
+        return;
+    if (FMoreTools.checkUpdate(this)) {
+        ARefresh = ShowMoreTools(false);
+        // Installed tools become tiles.
+        if (ARefresh)
+            InitToolsConfig();
+    } else {
+        ShowMoreTools(true);
+    }
+}
+
+bool TfrmToolBox::ShowMoreTools(bool ANull)
+{
+    return FMoreTools.showWindow(this, frmTools1->FToolsMgr, ANull);
+}
