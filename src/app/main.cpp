@@ -1,7 +1,8 @@
 #include "catalogue/frmGameBox.h"
-#include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
+#include "online/OnlineToolBox.h"
 #include "online/UsageReport.h"
+#include "online/UserLogin.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
@@ -20,7 +21,9 @@ int main(int argc, char *argv[])
     QDir::setCurrent(ProgramDirectory());
 
     MainWindowParts parts;
-    parts.toolBox = [](QWidget *parent) -> ShellPage * { return new TfrmToolBox(parent); };
+    parts.toolBox = [](QWidget *parent) -> ShellPage * {
+        return new TOnlineToolBox(parent, TUserLogin::Shared());
+    };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
     TtvnMainFrm window(std::move(parts));

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@ public:
     QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
     int redirects = 0;  // how many redirects lie before the answer
     int delayMs = 0;    // the answer comes this late
+    // Called with each login request as it arrives.
+    std::function<void()> onRequest;
 
     int hits = 0;
     QByteArray lastBody;
@@ -43,6 +46,8 @@ public:
                            const QHash<QString, QString> form = formFields(request.body());
                            lastUser = form.value(QStringLiteral("U"));
                            lastPassHash = form.value(QStringLiteral("P"));
+                           if (onRequest)
+                               onRequest();
                            if (redirects > 0) {
                                responder.write(QByteArray(), {{"Location", "/hop/1"}},
                                                QHttpServerResponder::StatusCode::Found);
