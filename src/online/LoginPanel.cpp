@@ -1,5 +1,6 @@
 #include "online/LoginPanel.h"
 
+#include "online/ServicePage.h"
 #include "online/UserLogin.h"
 #include "online/frmLogin.h"
 #include "platform/PngFile.h"
@@ -33,7 +34,8 @@ QFrame *WhitePanel(const QString &AName, QWidget *AParent)
 } // namespace
 
 TLoginPanel::TLoginPanel(QWidget *parent, TUserLogin &AUserLogin)
-    : QWidget(parent), FUserLogin(AUserLogin)
+    : QWidget(parent)
+    , FUserLogin(AUserLogin)
 {
     setObjectName(QStringLiteral("LoginPanel"));
     resize(kWidth, kHeight);
@@ -130,8 +132,5 @@ void TLoginPanel::btnUnLoginClick()
 
 void TLoginPanel::lblRegisterClick()
 {
-    QString base = ServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    ShellOpen(base + QStringLiteral("/Register.aspx"));
+    ShellOpen(ServicePageUrl(QStringLiteral("/Register.aspx")));
 }

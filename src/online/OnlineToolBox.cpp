@@ -12,8 +12,8 @@ TOnlineToolBox::TOnlineToolBox(QWidget *parent, TUserLogin &AUserLogin)
     LoginPanel = new TLoginPanel(pnlLogin, AUserLogin);
     LoginPanel->setGeometry(pnlLogin->rect());
     // The page reads the share settings once, when it is made.
-    WebSharePanel =
-        new TWebSharePanel(pnlWebShare, ProgramPath(QStringLiteral("System/WebShare.ini")));
+    WebSharePanel
+        = new TWebSharePanel(pnlWebShare, ProgramPath(QStringLiteral("System/WebShare.ini")));
     WebSharePanel->setGeometry(pnlWebShare->rect());
 }
 

@@ -11,8 +11,8 @@ constexpr int kLineLength = 76;
 bool IsBase64Character(QChar c)
 {
     const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
-        || u == '+' || u == '/' || u == '=';
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '+'
+        || u == '/' || u == '=';
 }
 
 // Whether the character survives the way to GBK and back.
@@ -63,8 +63,7 @@ QString Base64Lines(const QByteArray &ABytes)
 
 QString EncodeUserInfo(const QJsonObject &ARecord)
 {
-    const QString json =
-        QString::fromUtf8(QJsonDocument(ARecord).toJson(QJsonDocument::Indented));
+    const QString json = QString::fromUtf8(QJsonDocument(ARecord).toJson(QJsonDocument::Indented));
     return Base64Lines(platform::toAnsi(EscapeForAnsi(json)));
 }
 

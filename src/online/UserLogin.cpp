@@ -1,6 +1,7 @@
 #include "online/UserLogin.h"
 
 #include "core/CoreCommon.h"
+#include "online/ServicePage.h"
 #include "online/UserInfoRecord.h"
 #include "platform/AppError.h"
 
@@ -71,7 +72,8 @@ bool IsAccepted(const QByteArray &ABody)
 } // namespace
 
 TUserLogin::TUserLogin(platform::RegistryStore AStore, std::function<QString()> AServiceBaseUrl)
-    : FStore(std::move(AStore)), FServiceBaseUrl(std::move(AServiceBaseUrl))
+    : FStore(std::move(AStore))
+    , FServiceBaseUrl(std::move(AServiceBaseUrl))
 {
     if (!FServiceBaseUrl)
         FServiceBaseUrl = [] { return ServiceBaseUrl(); };
@@ -102,16 +104,13 @@ bool TUserLogin::IsPassWordHash(const QString &AText)
 
 QByteArray TUserLogin::LoginBody(const QString &AUser, const QString &APassHash)
 {
-    return "U=" + AUser.toUtf8().toPercentEncoding(kKeptAsTheyAre) + "&P="
-        + APassHash.toUtf8().toPercentEncoding(kKeptAsTheyAre);
+    return "U=" + AUser.toUtf8().toPercentEncoding(kKeptAsTheyAre)
+        + "&P=" + APassHash.toUtf8().toPercentEncoding(kKeptAsTheyAre);
 }
 
 TUserLogin::Outcome TUserLogin::PostLogin(const QString &AUser, const QString &APassHash) const
 {
-    QString base = FServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QUrl url(base + QStringLiteral("/Data/fmHandler.ashx"));
+    const QUrl url(ServicePageUrl(FServiceBaseUrl(), QStringLiteral("/Data/fmHandler.ashx")));
     if (!url.isValid() || url.scheme().isEmpty())
         return Outcome::NoAnswer;
 
@@ -193,10 +192,10 @@ void TUserLogin::LoadLogInfo(QString &AUser, QString &APassHash, bool &AMarkPass
     AAutoLogin = record.value(kAutoLogin).toBool();
 }
 
-QString TUserLogin::SaveLogInfo(const QString &AUser, const QString &APassHash,
-                                bool AMarkPassWord, bool AAutoLogin) const
+QString TUserLogin::SaveLogInfo(const QString &AUser, const QString &APassHash, bool AMarkPassWord,
+                                bool AAutoLogin) const
 {
-    const QJsonObject record{
+    const QJsonObject record {
         {kUser, AUser},
         {kPassWord, QString()},
         {kPassHash, IsPassWordHash(APassHash) ? APassHash : QString()},

@@ -3,10 +3,12 @@
 #include "core/CoreCommon.h"
 #include "platform/AppError.h"
 
+#include <string_view>
+
 namespace {
 
-const char *const kPlatCodes[] = {"qzone",   "qqmb",    "sinaminiblog",
-                                  "feixin",  "mfeixin", "sohuminiblog"};
+const char *const kPlatCodes[]
+    = {"qzone", "qqmb", "sinaminiblog", "feixin", "mfeixin", "sohuminiblog"};
 
 [[noreturn]] void BadFormat(const QString &AFormat)
 {
@@ -31,15 +33,10 @@ bool NeedsEscape(char32_t ACode, bool APlusToo)
 {
     if (ACode <= 0x20 || ACode >= 0x7F)
         return true;
-    switch (ACode) {
-    case '*': case '<': case '>': case '#': case '%': case '{': case '}': case '|':
-    case '\\': case '^': case '[': case ']': case '"': case '`':
-        return true;
-    case '+':
+    if (ACode == '+')
         return APlusToo;
-    default:
-        return false;
-    }
+    static constexpr std::string_view unsafe = "*<>#%{}|\\^[]\"`";
+    return unsafe.find(char(ACode)) != std::string_view::npos;
 }
 
 QString EncodePart(const QString &APart, bool APlusToo)
@@ -48,13 +45,12 @@ QString EncodePart(const QString &APart, bool APlusToo)
     out.reserve(APart.size());
     for (qsizetype i = 0; i < APart.size(); ++i) {
         const QChar c = APart.at(i);
-        const qsizetype length =
-            c.isHighSurrogate() && i + 1 < APart.size() && APart.at(i + 1).isLowSurrogate()
-            ? 2
-            : 1;
+        const qsizetype length
+            = c.isHighSurrogate() && i + 1 < APart.size() && APart.at(i + 1).isLowSurrogate() ? 2
+                                                                                              : 1;
         const QString character = APart.mid(i, length);
-        const char32_t code = length == 2 ? QChar::surrogateToUcs4(c, APart.at(i + 1))
-                                          : char32_t(c.unicode());
+        const char32_t code
+            = length == 2 ? QChar::surrogateToUcs4(c, APart.at(i + 1)) : char32_t(c.unicode());
         if (NeedsEscape(code, APlusToo)) {
             const QByteArray bytes = character.toUtf8();
             for (unsigned char b : bytes)
@@ -180,9 +176,9 @@ TWebShare::TWebShare(const QString &AFile, Opener AOpen)
 
 QString TWebShare::ShareAddress(TWebSharePlat AWebSharePlat) const
 {
-    const QString text =
-        FormatShareText(FWSShareFormat, {WebSharePlatCode(AWebSharePlat), FWSUrl, FWSTitle,
-                                         FWSSummary, FWSPublisherUuid, FWSPic})
+    const QString text = FormatShareText(FWSShareFormat,
+                                         {WebSharePlatCode(AWebSharePlat), FWSUrl, FWSTitle,
+                                          FWSSummary, FWSPublisherUuid, FWSPic})
         + QStringLiteral("&content=content");
     return EncodeShareAddress(text);
 }

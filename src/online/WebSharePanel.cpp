@@ -59,8 +59,8 @@ TWebSharePanel::TWebSharePanel(QWidget *parent, const QString &AWebShareFile,
 
 TWebSharePanel::~TWebSharePanel() = default;
 
-TKVSpeedButton *TWebSharePanel::ShareButton(const QString &AName, const QString &AHint,
-                                            int ALeft, int ATop)
+TKVSpeedButton *TWebSharePanel::ShareButton(const QString &AName, const QString &AHint, int ALeft,
+                                            int ATop)
 {
     auto *button = new TKVSpeedButton(this);
     button->setObjectName(AName);

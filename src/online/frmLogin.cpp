@@ -1,5 +1,6 @@
 #include "online/frmLogin.h"
 
+#include "online/ServicePage.h"
 #include "online/UserLogin.h"
 #include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
@@ -19,14 +20,6 @@ namespace {
 
 // What the password box holds while a remembered password stands in it.
 const QString kRememberedPlaceholder = QStringLiteral("********");
-
-QString ServicePage(const QString &APage)
-{
-    QString base = ServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + APage;
-}
 
 // Whether a key press changes the text of a line edit.
 bool EditsText(const QKeyEvent *AKey)
@@ -53,7 +46,8 @@ public:
 } // namespace
 
 TfrmLogin::TfrmLogin(QWidget *AOwner, TUserLogin &AUserLogin)
-    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint), FUserLogin(AUserLogin)
+    : QDialog(AOwner, Qt::Dialog | Qt::FramelessWindowHint)
+    , FUserLogin(AUserLogin)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("登录"));
@@ -235,19 +229,19 @@ void TfrmLogin::btnLoginClick()
 
 void TfrmLogin::lblRegisterClick()
 {
-    ShellOpen(ServicePage(QStringLiteral("/Register.aspx")));
+    ShellOpen(ServicePageUrl(QStringLiteral("/Register.aspx")));
 }
 
 void TfrmLogin::lblGetPassWordClick()
 {
-    ShellOpen(ServicePage(QStringLiteral("/GetPwd.aspx")));
+    ShellOpen(ServicePageUrl(QStringLiteral("/GetPwd.aspx")));
 }
 
 bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
 {
     // Typing over the placeholder starts a new password rather than adding to it.
-    if (watched == edtPassWord && event->type() == QEvent::KeyPress
-        && ShowsRememberedPassWord() && EditsText(static_cast<QKeyEvent *>(event)))
+    if (watched == edtPassWord && event->type() == QEvent::KeyPress && ShowsRememberedPassWord()
+        && EditsText(static_cast<QKeyEvent *>(event)))
         ForgetRememberedPassWord(true);
     return QDialog::eventFilter(watched, event);
 }

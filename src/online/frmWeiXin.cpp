@@ -1,6 +1,7 @@
 #include "online/frmWeiXin.h"
 
 #include "online/QrCode.h"
+#include "online/ServicePage.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
@@ -41,10 +42,7 @@ TfrmWeiXin::TfrmWeiXin(QWidget *AOwner)
 
 QString TfrmWeiXin::AccountAddress()
 {
-    QString base = ServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/WeiXin.aspx");
+    return ServicePageUrl(QStringLiteral("/WeiXin.aspx"));
 }
 
 QImage TfrmWeiXin::AccountPicture(const QString &AAddress)

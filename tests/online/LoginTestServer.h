@@ -25,8 +25,8 @@ public:
     QHash<QString, QString> accounts; // account -> password hash
     QByteArray fixedBody;
     QHttpServerResponder::StatusCode status = QHttpServerResponder::StatusCode::Ok;
-    int redirects = 0;  // how many redirects lie before the answer
-    int delayMs = 0;    // the answer comes this late
+    int redirects = 0; // how many redirects lie before the answer
+    int delayMs = 0; // the answer comes this late
     // Called with each login request as it arrives.
     std::function<void()> onRequest;
 
@@ -55,17 +55,17 @@ public:
                            }
                            answer(std::move(responder));
                        });
-        m_server.route(QStringLiteral("/hop/<arg>"),
-                       [this](int hop, const QHttpServerRequest &,
-                              QHttpServerResponder &&responder) {
-                           if (hop < redirects) {
-                               const QByteArray next = "/hop/" + QByteArray::number(hop + 1);
-                               responder.write(QByteArray(), {{"Location", next}},
-                                               QHttpServerResponder::StatusCode::Found);
-                               return;
-                           }
-                           answer(std::move(responder));
-                       });
+        m_server.route(
+            QStringLiteral("/hop/<arg>"),
+            [this](int hop, const QHttpServerRequest &, QHttpServerResponder &&responder) {
+                if (hop < redirects) {
+                    const QByteArray next = "/hop/" + QByteArray::number(hop + 1);
+                    responder.write(QByteArray(), {{"Location", next}},
+                                    QHttpServerResponder::StatusCode::Found);
+                    return;
+                }
+                answer(std::move(responder));
+            });
         m_port = m_server.listen(QHostAddress::LocalHost, 0);
     }
 

@@ -21,8 +21,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -130,7 +130,8 @@ private slots:
         TfrmLogin dialog(page, *m_login);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        QVERIFY((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength() <= 2);
+        QVERIFY((dialog.frameGeometry().center() - main.frameGeometry().center()).manhattanLength()
+                <= 2);
     }
 
     void rememberEnablesAutoLogin()
@@ -199,7 +200,8 @@ private slots:
     void failedLogin()
     {
         QFETCH(bool, unreachable);
-        m_login->SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"), true, true);
+        m_login->SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"), true,
+                             true);
         if (unreachable) {
             m_server.mode = LoginTestServer::Mode::Status;
             m_server.status = QHttpServerResponder::StatusCode::ServiceUnavailable;
@@ -230,7 +232,8 @@ private slots:
     // A remembered password stands in the box as a placeholder; the login sends its hash.
     void rememberedPassWord()
     {
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true, true);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true,
+                             true);
         TfrmLogin dialog(nullptr, *m_login);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -262,7 +265,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, accepted);
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true, false);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true,
+                             false);
         TfrmLogin dialog(nullptr, *m_login);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -278,7 +282,8 @@ private slots:
     // The remembered password belongs to the remembered account only.
     void anotherAccountDropsTheRememberedPassWord()
     {
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true, false);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true,
+                             false);
         TfrmLogin dialog(nullptr, *m_login);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -347,8 +352,10 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("page");
-        QTest::newRow("registration") << QStringLiteral("lblRegister") << QStringLiteral("/Register.aspx");
-        QTest::newRow("password recovery") << QStringLiteral("lblGetPassWord") << QStringLiteral("/GetPwd.aspx");
+        QTest::newRow("registration")
+            << QStringLiteral("lblRegister") << QStringLiteral("/Register.aspx");
+        QTest::newRow("password recovery")
+            << QStringLiteral("lblGetPassWord") << QStringLiteral("/GetPwd.aspx");
     }
 
     void servicePages()
@@ -361,7 +368,7 @@ private slots:
         auto *label = dialog.findChild<TKvUrlLabel *>(link);
         QVERIFY(label);
         QTest::mouseClick(label, Qt::LeftButton, {}, QPoint(5, 5));
-        QCOMPARE(m_browser.opened, QStringList{m_server.baseUrl() + page});
+        QCOMPARE(m_browser.opened, QStringList {m_server.baseUrl() + page});
         QVERIFY(dialog.isVisible());
         // And through assistive technology.
         QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(label);
@@ -373,7 +380,8 @@ private slots:
 
     void dialogScreenshot()
     {
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true, true);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true,
+                             true);
         TfrmLogin dialog(nullptr, *m_login);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -423,7 +431,8 @@ private slots:
         host.resize(244, 82);
         host.show();
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        m_login->SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"), true, true);
+        m_login->SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"), true,
+                             true);
         QVERIFY(m_login->CheckLogin(QStringLiteral("demo"), QStringLiteral("tvn2024")));
         panel.SetUserLogin(true);
         QVERIFY(panel.pnlLogined->isVisible());

@@ -93,13 +93,13 @@ private slots:
     // The first initialisation: the share pictures first, then the automatic login; once.
     void firstInitialisation()
     {
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash("tvn2024"), true, true);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash("tvn2024"), true,
+                             true);
         TOnlineToolBox page(nullptr, *m_login);
         page.resize(899, 459);
         bool picturesFirst = false;
-        m_server.onRequest = [&] {
-            picturesFirst = !page.WebSharePanel->btnSohu->GlyphPicture().isNull();
-        };
+        m_server.onRequest
+            = [&] { picturesFirst = !page.WebSharePanel->btnSohu->GlyphPicture().isNull(); };
         QVERIFY(page.WebSharePanel->btnSohu->GlyphPicture().isNull());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
@@ -126,7 +126,8 @@ private slots:
     // A service that never answers: after the time-out the page shows the logo, silently.
     void silentServiceAtStart()
     {
-        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash("tvn2024"), true, true);
+        m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash("tvn2024"), true,
+                             true);
         m_server.mode = LoginTestServer::Mode::Hold;
         TOnlineToolBox page(nullptr, *m_login);
         page.show();

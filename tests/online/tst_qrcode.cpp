@@ -16,7 +16,8 @@ QByteArray render(const QrCode &code, int scale, int &side)
             if (code.isDark(x, y))
                 for (int dy = 0; dy < scale; ++dy)
                     for (int dx = 0; dx < scale; ++dx)
-                        grey[qsizetype((y + quiet) * scale + dy) * side + (x + quiet) * scale + dx] = 0;
+                        grey[qsizetype((y + quiet) * scale + dy) * side + (x + quiet) * scale + dx]
+                            = 0;
     return grey;
 }
 
@@ -45,7 +46,7 @@ private slots:
         QVERIFY(code.size() >= 21 && code.size() <= 177 && (code.size() - 21) % 4 == 0);
         int side = 0;
         const QByteArray grey = render(code, 4, side);
-        QCOMPARE(readQrCodes(grey, side, side), QList<QByteArray>{data});
+        QCOMPARE(readQrCodes(grey, side, side), QList<QByteArray> {data});
     }
 
     void nothingToEncode_data()

@@ -13,8 +13,8 @@
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <QTest>
+#include <QToolButton>
 
 namespace {
 
@@ -42,7 +42,8 @@ private slots:
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("System/Skin/ModelButtons")));
         for (const char *name : {"QQ", "QQWB", "SinaWB", "FeiXin", "WeiXin"}) {
-            const QString relative = QStringLiteral("Skin/ModelButtons/%1.png").arg(QLatin1String(name));
+            const QString relative
+                = QStringLiteral("Skin/ModelButtons/%1.png").arg(QLatin1String(name));
             QVERIFY(QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/") + relative,
                                 m_dir.filePath(QStringLiteral("System/") + relative)));
         }
@@ -86,11 +87,16 @@ private slots:
         QTest::addColumn<QRect>("geometry");
         QTest::addColumn<QString>("hint");
         QTest::addColumn<QString>("picture");
-        QTest::newRow("QQ zone") << "btnQQ" << QRect(61, 10, 28, 28) << "QQ空间" << "QQ.png";
-        QTest::newRow("QQ microblog") << "btnQQWB" << QRect(100, 10, 28, 28) << "QQ微博" << "QQWB.png";
-        QTest::newRow("Sina") << "btnSinaWB" << QRect(139, 10, 28, 28) << "新浪微博" << "SinaWB.png";
-        QTest::newRow("Sohu shows FeiXin.png") << "btnSohu" << QRect(178, 10, 28, 28) << "搜狐微博" << "FeiXin.png";
-        QTest::newRow("WeChat") << "btnWeiXin" << QRect(61, 40, 28, 28) << "微信" << "WeiXin.png";
+        QTest::newRow("QQ zone") << "btnQQ" << QRect(61, 10, 28, 28) << "QQ空间"
+                                 << "QQ.png";
+        QTest::newRow("QQ microblog") << "btnQQWB" << QRect(100, 10, 28, 28) << "QQ微博"
+                                      << "QQWB.png";
+        QTest::newRow("Sina") << "btnSinaWB" << QRect(139, 10, 28, 28) << "新浪微博"
+                              << "SinaWB.png";
+        QTest::newRow("Sohu shows FeiXin.png") << "btnSohu" << QRect(178, 10, 28, 28) << "搜狐微博"
+                                               << "FeiXin.png";
+        QTest::newRow("WeChat") << "btnWeiXin" << QRect(61, 40, 28, 28) << "微信"
+                                << "WeiXin.png";
     }
 
     void buttons()
@@ -123,10 +129,14 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("code");
-        QTest::newRow("QQ zone") << "btnQQ" << "qzone";
-        QTest::newRow("QQ microblog") << "btnQQWB" << "qqmb";
-        QTest::newRow("Sina") << "btnSinaWB" << "sinaminiblog";
-        QTest::newRow("Sohu") << "btnSohu" << "sohuminiblog";
+        QTest::newRow("QQ zone") << "btnQQ"
+                                 << "qzone";
+        QTest::newRow("QQ microblog") << "btnQQWB"
+                                      << "qqmb";
+        QTest::newRow("Sina") << "btnSinaWB"
+                              << "sinaminiblog";
+        QTest::newRow("Sohu") << "btnSohu"
+                              << "sohuminiblog";
     }
 
     void shareButtons()
@@ -142,9 +152,10 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(14, 14));
         QCOMPARE(m_browser.opened.size(), 1);
         const QString address = m_browser.opened.first();
-        QCOMPARE(address, panel.WebShare().ShareAddress(TWebSharePlat(
-                              QStringList{"qzone", "qqmb", "sinaminiblog", "feixin", "mfeixin",
-                                          "sohuminiblog"}.indexOf(code))));
+        QCOMPARE(address,
+                 panel.WebShare().ShareAddress(TWebSharePlat(QStringList {
+                     "qzone", "qqmb", "sinaminiblog", "feixin", "mfeixin", "sohuminiblog"}
+                                                                 .indexOf(code))));
         QVERIFY(address.contains("webid=" + code + "&"));
         // The shipped Chinese title arrives as UTF-8 escapes.
         QVERIFY(address.contains("title=Tovarin%20%E5%BB%BA%E7%AD%91"));
@@ -165,7 +176,7 @@ private slots:
         TWebSharePanel panel(&host, file);
         WriteSettingsValue(file, "WebShare", "WSShareFormat", "http://b.example/?w=%s");
         panel.btnQQClick();
-        QCOMPARE(m_browser.opened, QStringList{"http://a.example/?w=qzone&content=content"});
+        QCOMPARE(m_browser.opened, QStringList {"http://a.example/?w=qzone&content=content"});
     }
 
     // A format the values cannot fill ends the click with the error box; the panel goes on.
@@ -199,7 +210,7 @@ private slots:
         // What is on screen is a QR code of the account address, read by an independent reader.
         const QImage shot = window.grab().toImage();
         QCOMPARE(readQrCodes(greyPixels(shot), shot.width(), shot.height()),
-                 QList<QByteArray>{TfrmWeiXin::AccountAddress().toUtf8()});
+                 QList<QByteArray> {TfrmWeiXin::AccountAddress().toUtf8()});
         QVERIFY(window.img1->accessibleDescription().contains(TfrmWeiXin::AccountAddress()));
         keepScreenshot(&window, QStringLiteral("weixin-window"));
         window.stlfm1->btnClose->click();

@@ -57,11 +57,16 @@ private slots:
         QTest::addColumn<QString>("hash");
         // Expected values: the middle 16 hex digits of the MD5 of the ASCII bytes.
         QTest::newRow("empty password") << QString() << "8f00b204e9800998";
-        QTest::newRow("abc") << "abc" << "3cd24fb0d6963f7d";
-        QTest::newRow("stand-in's demo password") << "tvn2024" << "997ed207117ec857";
-        QTest::newRow("Chinese characters count as ?") << "密码" << "c47822bce772cf6c";
-        QTest::newRow("Chinese between ASCII") << "a密b" << "f21a9d699d896ea2";
-        QTest::newRow("same as typing ?") << "??" << "c47822bce772cf6c";
+        QTest::newRow("abc") << "abc"
+                             << "3cd24fb0d6963f7d";
+        QTest::newRow("stand-in's demo password") << "tvn2024"
+                                                  << "997ed207117ec857";
+        QTest::newRow("Chinese characters count as ?") << "密码"
+                                                       << "c47822bce772cf6c";
+        QTest::newRow("Chinese between ASCII") << "a密b"
+                                               << "f21a9d699d896ea2";
+        QTest::newRow("same as typing ?") << "??"
+                                          << "c47822bce772cf6c";
     }
 
     void passWordHash()
@@ -111,7 +116,8 @@ private slots:
         QCOMPARE(server.lastUser, QStringLiteral("张三"));
         QCOMPARE(server.lastPassHash, TUserLogin::PassWordHash(QStringLiteral("??pw")));
         QCOMPARE(server.lastBody,
-                 QByteArray("U=%E5%BC%A0%E4%B8%89&P=") + TUserLogin::PassWordHash("??pw").toLatin1());
+                 QByteArray("U=%E5%BC%A0%E4%B8%89&P=")
+                     + TUserLogin::PassWordHash("??pw").toLatin1());
         QVERIFY(login.Logined());
         QCOMPARE(login.UserName(), QStringLiteral("张三"));
     }
@@ -127,22 +133,32 @@ private slots:
         QTest::addColumn<QString>("after"); // "new", "none" or "old"
         using M = LoginTestServer::Mode;
         const int ok = 200;
-        QTest::newRow("result 1") << int(M::Fixed) << QByteArray("{\"result\":1}") << ok << 0 << "new";
-        QTest::newRow("result \"1\"") << int(M::Fixed) << QByteArray("{\"result\":\"1\"}") << ok << 0 << "new";
-        QTest::newRow("result 7") << int(M::Fixed) << QByteArray("{\"result\":7}") << ok << 0 << "new";
-        QTest::newRow("UTF-16 answer with its mark")
-            << int(M::Fixed)
-            << QByteArray("\xFF\xFE")
-                   + QByteArray(reinterpret_cast<const char *>(u"{\"result\":1}"), 24)
-            << ok << 0 << "new";
-        QTest::newRow("result 0") << int(M::Fixed) << QByteArray("{\"result\":0}") << ok << 0 << "none";
-        QTest::newRow("result \"0\"") << int(M::Fixed) << QByteArray("{\"result\":\"0\"}") << ok << 0 << "none";
-        QTest::newRow("result true") << int(M::Fixed) << QByteArray("{\"result\":true}") << ok << 0 << "none";
-        QTest::newRow("result missing") << int(M::Fixed) << QByteArray("{\"message\":\"ok\"}") << ok << 0 << "none";
-        QTest::newRow("result \"yes\"") << int(M::Fixed) << QByteArray("{\"result\":\"yes\"}") << ok << 0 << "none";
-        QTest::newRow("result 1.5") << int(M::Fixed) << QByteArray("{\"result\":1.5}") << ok << 0 << "none";
-        QTest::newRow("not JSON") << int(M::Fixed) << QByteArray("<html>hello</html>") << ok << 0 << "none";
-        QTest::newRow("JSON array") << int(M::Fixed) << QByteArray("[{\"result\":1}]") << ok << 0 << "none";
+        QTest::newRow("result 1") << int(M::Fixed) << QByteArray("{\"result\":1}") << ok << 0
+                                  << "new";
+        QTest::newRow("result \"1\"")
+            << int(M::Fixed) << QByteArray("{\"result\":\"1\"}") << ok << 0 << "new";
+        QTest::newRow("result 7") << int(M::Fixed) << QByteArray("{\"result\":7}") << ok << 0
+                                  << "new";
+        QTest::newRow("UTF-16 answer with its mark") << int(M::Fixed)
+                                                     << QByteArray("\xFF\xFE")
+                + QByteArray(reinterpret_cast<const char *>(u"{\"result\":1}"), 24)
+                                                     << ok << 0 << "new";
+        QTest::newRow("result 0") << int(M::Fixed) << QByteArray("{\"result\":0}") << ok << 0
+                                  << "none";
+        QTest::newRow("result \"0\"")
+            << int(M::Fixed) << QByteArray("{\"result\":\"0\"}") << ok << 0 << "none";
+        QTest::newRow("result true")
+            << int(M::Fixed) << QByteArray("{\"result\":true}") << ok << 0 << "none";
+        QTest::newRow("result missing")
+            << int(M::Fixed) << QByteArray("{\"message\":\"ok\"}") << ok << 0 << "none";
+        QTest::newRow("result \"yes\"")
+            << int(M::Fixed) << QByteArray("{\"result\":\"yes\"}") << ok << 0 << "none";
+        QTest::newRow("result 1.5")
+            << int(M::Fixed) << QByteArray("{\"result\":1.5}") << ok << 0 << "none";
+        QTest::newRow("not JSON") << int(M::Fixed) << QByteArray("<html>hello</html>") << ok << 0
+                                  << "none";
+        QTest::newRow("JSON array")
+            << int(M::Fixed) << QByteArray("[{\"result\":1}]") << ok << 0 << "none";
         QTest::newRow("empty answer") << int(M::Fixed) << QByteArray() << ok << 0 << "none";
         QTest::newRow("HTTP 500") << int(M::Status) << QByteArray() << 500 << 0 << "old";
         QTest::newRow("HTTP 404") << int(M::Status) << QByteArray() << 404 << 0 << "old";
@@ -272,8 +288,10 @@ private slots:
         for (qsizetype i = 0; i + 1 < lines.size(); ++i)
             QCOMPARE(lines.at(i).size(), 76);
         QVERIFY(lines.last().size() < 76);
-        QVERIFY(QRegularExpression(QStringLiteral("^[A-Za-z0-9+/=\\r\\n]*$")).match(text).hasMatch());
-        QCOMPARE(platform::RegistryStore(m_dir->filePath("TvN.ini"), {}).readText("userinfo"), text);
+        QVERIFY(
+            QRegularExpression(QStringLiteral("^[A-Za-z0-9+/=\\r\\n]*$")).match(text).hasMatch());
+        QCOMPARE(platform::RegistryStore(m_dir->filePath("TvN.ini"), {}).readText("userinfo"),
+                 text);
 
         const Remembered r = load(login);
         QCOMPARE(r.user, user);
@@ -294,8 +312,8 @@ private slots:
     void recordBytesAreGbkJson()
     {
         TUserLogin login(store());
-        const QByteArray bytes = storedAnsiBytes(login.SaveLogInfo(
-            QStringLiteral("张三"), TUserLogin::PassWordHash("x"), true, false));
+        const QByteArray bytes = storedAnsiBytes(
+            login.SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash("x"), true, false));
         QVERIFY(bytes.contains("\"user\": \"\xD5\xC5\xC8\xFD\""));
         QVERIFY(bytes.contains('\n'));
         QVERIFY(bytes.contains("\"warkwassword\": true"));
@@ -322,7 +340,8 @@ private slots:
         const QString text = Base64Lines(data);
         QStringList lengths;
         for (const QString &line : text.split(QStringLiteral("\r\n")))
-            lengths << (line.isEmpty() && !lengths.isEmpty() ? QString() : QString::number(line.size()));
+            lengths << (line.isEmpty() && !lengths.isEmpty() ? QString()
+                                                             : QString::number(line.size()));
         QCOMPARE(lengths.join(','), shape);
         QCOMPARE(QByteArray::fromBase64(text.toLatin1()), data);
     }
@@ -351,18 +370,19 @@ private slots:
         QTest::addColumn<QString>("value");
         QTest::newRow("missing value") << QString();
         QTest::newRow("no Base64 at all") << QStringLiteral("!!!! ???? 中文");
-        QTest::newRow("Base64 of plain text") << QString::fromLatin1(QByteArray("hello").toBase64());
-        QTest::newRow("Base64 of a JSON array") << QString::fromLatin1(QByteArray("[1,2]").toBase64());
+        QTest::newRow("Base64 of plain text")
+            << QString::fromLatin1(QByteArray("hello").toBase64());
+        QTest::newRow("Base64 of a JSON array")
+            << QString::fromLatin1(QByteArray("[1,2]").toBase64());
         QTest::newRow("Base64 of null") << QString::fromLatin1(QByteArray("null").toBase64());
         QTest::newRow("Base64 of random bytes")
             << QString::fromLatin1(QByteArray("\x01\xff\x80\x00\x7f\xfe", 6).toBase64());
         QTest::newRow("truncated record")
             << QString::fromLatin1(QByteArray("{\"user\":\"demo\",\"autologin\":tr").toBase64());
-        QTest::newRow("members of the wrong type")
-            << QString::fromLatin1(
-                   QByteArray("{\"user\":5,\"password\":[],\"warkwassword\":\"yes\","
-                              "\"autologin\":1,\"passhash\":\"not a hash\"}")
-                       .toBase64());
+        QTest::newRow("members of the wrong type") << QString::fromLatin1(
+            QByteArray("{\"user\":5,\"password\":[],\"warkwassword\":\"yes\","
+                       "\"autologin\":1,\"passhash\":\"not a hash\"}")
+                .toBase64());
     }
 
     void garbageReadsAsNothingRemembered()
@@ -407,8 +427,8 @@ private slots:
     void onlyHashesAreStored()
     {
         TUserLogin login(store());
-        const QString text = login.SaveLogInfo(QStringLiteral("demo"), QStringLiteral("tvn2024"),
-                                               true, true);
+        const QString text
+            = login.SaveLogInfo(QStringLiteral("demo"), QStringLiteral("tvn2024"), true, true);
         QVERIFY(!storedAnsiBytes(text).contains("tvn2024"));
         QVERIFY(load(login).passHash.isEmpty());
     }
@@ -417,9 +437,10 @@ private slots:
     {
         TUserLogin login(store());
         login.SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("x"), true, true);
-        QCOMPARE(QFile::permissions(m_dir->filePath("TvN.ini"))
-                     & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
-                 QFile::Permissions());
+        QCOMPARE(
+            QFile::permissions(m_dir->filePath("TvN.ini"))
+                & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+            QFile::Permissions());
         // A second write keeps it so.
         login.SaveLogInfo(QStringLiteral("demo2"), {}, false, false);
         QCOMPARE(QFile::permissions(m_dir->filePath("TvN.ini"))
@@ -436,7 +457,8 @@ private slots:
         TUserLogin login(platform::RegistryStore(m_dir->filePath("blocker/TvN.ini"), {}));
         QString text;
         QVERIFY_THROWS_NO_EXCEPTION(
-            text = login.SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("x"), true, true));
+            text
+            = login.SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("x"), true, true));
         QVERIFY(!text.isEmpty());
         QVERIFY(load(login).user.isEmpty());
     }

@@ -43,7 +43,7 @@ private slots:
         const TWebShare share(file, opener());
         writeIni({{"WSShareFormat", "http://b.example/%s"}});
         share.RunWebShare(wspQZone);
-        QCOMPARE(m_opened, QStringList{"http://a.example/qzone&content=content"});
+        QCOMPARE(m_opened, QStringList {"http://a.example/qzone&content=content"});
     }
 
     // The file's values, the network and the address opened.
@@ -53,43 +53,55 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<int>("plat");
         QTest::addColumn<QString>("address");
-        const QString six = QStringLiteral(
-            "http://share.example:8080/share/button.aspx?webid=%s&url=%s&title=%s&summary=%s&uuid=%s&pic=%s");
-        const QString rest = QStringLiteral(
-            "&url=http://tvn.example/&title=TITLE&summary=sum&uuid=u-1&pic=http://tvn.example/p.png&content=content");
-        QTest::newRow("QQ zone")
-            << six << "T" << int(wspQZone)
-            << "http://share.example:8080/share/button.aspx?webid=qzone" + QString(rest).replace("TITLE", "T");
+        const QString six
+            = QStringLiteral("http://share.example:8080/share/"
+                             "button.aspx?webid=%s&url=%s&title=%s&summary=%s&uuid=%s&pic=%s");
+        const QString rest
+            = QStringLiteral("&url=http://tvn.example/&title=TITLE&summary=sum&uuid=u-1&pic=http://"
+                             "tvn.example/p.png&content=content");
+        QTest::newRow("QQ zone") << six << "T" << int(wspQZone)
+                                 << "http://share.example:8080/share/button.aspx?webid=qzone"
+                + QString(rest).replace("TITLE", "T");
         QTest::newRow("QQ microblog") << six << "T" << int(wspQqBb)
-            << "http://share.example:8080/share/button.aspx?webid=qqmb" + QString(rest).replace("TITLE", "T");
+                                      << "http://share.example:8080/share/button.aspx?webid=qqmb"
+                + QString(rest).replace("TITLE", "T");
         QTest::newRow("Sina") << six << "T" << int(wspSinaMiniBlog)
-            << "http://share.example:8080/share/button.aspx?webid=sinaminiblog" + QString(rest).replace("TITLE", "T");
+                              << "http://share.example:8080/share/button.aspx?webid=sinaminiblog"
+                + QString(rest).replace("TITLE", "T");
         QTest::newRow("Sohu") << six << "T" << int(wspSohuMiniBlog)
-            << "http://share.example:8080/share/button.aspx?webid=sohuminiblog" + QString(rest).replace("TITLE", "T");
+                              << "http://share.example:8080/share/button.aspx?webid=sohuminiblog"
+                + QString(rest).replace("TITLE", "T");
         QTest::newRow("feixin code") << six << "T" << int(wspFeiXin)
-            << "http://share.example:8080/share/button.aspx?webid=feixin" + QString(rest).replace("TITLE", "T");
+                                     << "http://share.example:8080/share/button.aspx?webid=feixin"
+                + QString(rest).replace("TITLE", "T");
         QTest::newRow("Chinese title as UTF-8")
             << six << "建筑 工具" << int(wspQZone)
             << "http://share.example:8080/share/button.aspx?webid=qzone"
-                   + QString(rest).replace("TITLE", "%E5%BB%BA%E7%AD%91%20%E5%B7%A5%E5%85%B7");
+                + QString(rest).replace("TITLE", "%E5%BB%BA%E7%AD%91%20%E5%B7%A5%E5%85%B7");
         QTest::newRow("an escape already there is encoded again")
             << six << "%41" << int(wspQZone)
-            << "http://share.example:8080/share/button.aspx?webid=qzone" + QString(rest).replace("TITLE", "%2541");
+            << "http://share.example:8080/share/button.aspx?webid=qzone"
+                + QString(rest).replace("TITLE", "%2541");
         QTest::newRow("plus stays in the query")
             << six << "C++ <tips> #1 {a|b}" << int(wspQZone)
             << "http://share.example:8080/share/button.aspx?webid=qzone"
-                   + QString(rest).replace("TITLE", "C++%20%3Ctips%3E%20%231%20%7Ba%7Cb%7D");
+                + QString(rest).replace("TITLE", "C++%20%3Ctips%3E%20%231%20%7Ba%7Cb%7D");
         QTest::newRow("five placeholders ignore the picture")
             << "http://share.example/s?webid=%s&url=%s&title=%s&summary=%s&uuid=%s"
             << "T" << int(wspQZone)
-            << "http://share.example/s?webid=qzone&url=http://tvn.example/&title=T&summary=sum&uuid=u-1&content=content";
+            << "http://share.example/s?webid=qzone&url=http://tvn.example/"
+               "&title=T&summary=sum&uuid=u-1&content=content";
         QTest::newRow("placeholders in path and document")
-            << "http://share.example/分享 %s+/%s 页.aspx?t=%s+1" << "T" << int(wspQqBb)
-            << "http://share.example/%E5%88%86%E4%BA%AB%20qqmb%2B/http://tvn.example/%20%E9%A1%B5.aspx?t=T+1&content=content";
+            << "http://share.example/分享 %s+/%s 页.aspx?t=%s+1"
+            << "T" << int(wspQqBb)
+            << "http://share.example/%E5%88%86%E4%BA%AB%20qqmb%2B/http://tvn.example/"
+               "%20%E9%A1%B5.aspx?t=T+1&content=content";
         // An index sets where the following placeholders go on.
         QTest::newRow("index, width and precision")
-            << "http://share.example/?a=%1:s&b=%0:s&c=%-6s|&d=%6.3s&e=%%" << "T" << int(wspQZone)
-            << "http://share.example/?a=http://tvn.example/&b=qzone&c=http://tvn.example/%7C&d=%20%20%20%20%20T&e=%25&content=content";
+            << "http://share.example/?a=%1:s&b=%0:s&c=%-6s|&d=%6.3s&e=%%"
+            << "T" << int(wspQZone)
+            << "http://share.example/?a=http://tvn.example/&b=qzone&c=http://tvn.example/"
+               "%7C&d=%20%20%20%20%20T&e=%25&content=content";
         QTest::newRow("no format: only the appended text")
             << QString() << "T" << int(wspQZone) << "&content=content";
     }
@@ -108,7 +120,7 @@ private slots:
                                         {"WSPic", "http://tvn.example/p.png"}}),
                               opener());
         share.RunWebShare(TWebSharePlat(plat));
-        QCOMPARE(m_opened, QStringList{address});
+        QCOMPARE(m_opened, QStringList {address});
         // What a browser makes of it: the title comes back as it was.
         if (address.contains("&title="))
             QCOMPARE(QUrl::fromPercentEncoding(
@@ -130,11 +142,12 @@ private slots:
         QTest::newRow("controls and a character beyond the BMP")
             << "http://h.example/?t=a\tb\x7f\U0001F600"
             << "http://h.example/?t=a%09b%7F%F0%9F%98%80";
-        QTest::newRow("host and port untouched")
-            << "https://user@h.example:8443?x=1 2" << "https://user@h.example:8443?x=1%202";
-        QTest::newRow("later question marks belong to the query")
-            << "http://h.example/p?a=?&b=%" << "http://h.example/p?a=?&b=%25";
-        QTest::newRow("no scheme") << "a b/c d?e f" << "a%20b/c%20d?e%20f";
+        QTest::newRow("host and port untouched") << "https://user@h.example:8443?x=1 2"
+                                                 << "https://user@h.example:8443?x=1%202";
+        QTest::newRow("later question marks belong to the query") << "http://h.example/p?a=?&b=%"
+                                                                  << "http://h.example/p?a=?&b=%25";
+        QTest::newRow("no scheme") << "a b/c d?e f"
+                                   << "a%20b/c%20d?e%20f";
     }
 
     void encoding()
@@ -167,12 +180,13 @@ private slots:
         const TWebShare share(m_dir->filePath("none.ini"), opener());
         QVERIFY(share.WSShareFormat().isEmpty() && share.WSPic().isEmpty());
         share.RunWebShare(wspSohuMiniBlog);
-        QCOMPARE(m_opened, QStringList{"&content=content"});
+        QCOMPARE(m_opened, QStringList {"&content=content"});
     }
 
     void platCodes()
     {
-        const QStringList codes{"qzone", "qqmb", "sinaminiblog", "feixin", "mfeixin", "sohuminiblog"};
+        const QStringList codes {"qzone",  "qqmb",    "sinaminiblog",
+                                 "feixin", "mfeixin", "sohuminiblog"};
         for (int i = 0; i < codes.size(); ++i)
             QCOMPARE(WebSharePlatCode(TWebSharePlat(i)), codes.at(i));
     }
