@@ -16,5 +16,8 @@ CREATE TABLE WeatherRecord (
     Pm          INTEGER
 );
 
--- Month, year and day lookups of one project scan only that project's days in date order.
-CREATE INDEX WeatherRecord_Project_Date ON WeatherRecord (ProjectID, WeatherDate);
+-- Month, year and day lookups of one project read only the days asked for, from the index
+-- alone. Keyed on date() as the statements read it, so rows stored in another date form are
+-- found the same way.
+CREATE INDEX WeatherRecord_Project_Day ON WeatherRecord
+    (ProjectID, date(WeatherDate), WeatherDate, Am, Pm);

@@ -1,12 +1,16 @@
 #include "catalogue/frmGameBox.h"
 #include "core/DataFolder.h"
+#include "online/NewsPanel.h"
 #include "online/OnlineToolBox.h"
+#include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
 #include "online/UserLogin.h"
+#include "online/WebGuideFrme.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
+#include "weather/FrameWeatherGlassfrme.h"
 
 #include <QDir>
 #include <QTimer>
@@ -22,10 +26,15 @@ int main(int argc, char *argv[])
 
     MainWindowParts parts;
     parts.toolBox = [](QWidget *parent) -> ShellPage * {
-        return new TOnlineToolBox(parent, TUserLogin::Shared());
+        auto *page = new TOnlineToolBox(parent, TUserLogin::Shared());
+        page->FNewsPanel = InitNewsPanel;
+        return page;
     };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
+    parts.weather = [](QWidget *parent) -> ShellPage * { return new TFrameWeatherGlassfrme(parent); };
+    parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
+    parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();

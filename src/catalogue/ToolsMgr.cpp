@@ -6,6 +6,10 @@
 #include "platform/IconBitmap.h"
 
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -13,6 +17,57 @@ namespace {
 
 // Caption budget in bytes of the ANSI code page: 12 ASCII or 6 Chinese characters.
 constexpr int kCaptionBytes = 12;
+
+// The root object of a list file; empty when the file is missing, is not JSON or holds
+// something else at its root.
+QJsonObject ReadListFile(const QString &AFileName)
+{
+    if (!QFileInfo(AFileName).isFile())
+        return {};
+    QString text = ReadUtf8TextFile(AFileName);
+    const qsizetype nul = text.indexOf(QChar(0));
+    if (nul >= 0)
+        text.truncate(nul);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    return document.isObject() ? document.object() : QJsonObject();
+}
+
+// A member of an entry as text: strings as they are, numbers and Booleans in their text form,
+// anything else (missing, null, arrays, objects) empty.
+QString EntryText(const QJsonValue &AValue)
+{
+    switch (AValue.type()) {
+    case QJsonValue::String:
+        return AValue.toString();
+    case QJsonValue::Double:
+        return QString::number(AValue.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QJsonValue::Bool:
+        return AValue.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return {};
+    }
+}
+
+// Appends title and address of every entry of a list member. An object instead of an array
+// gives its member values as the entries; any other value gives none.
+void AppendEntries(const QJsonValue &AMember, QStringList &AList)
+{
+    QJsonArray entries;
+    if (AMember.isArray()) {
+        entries = AMember.toArray();
+    } else if (AMember.isObject()) {
+        const QJsonObject object = AMember.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            entries.append(it.value());
+    }
+    for (const QJsonValue &entry : std::as_const(entries)) {
+        const QJsonObject fields = entry.toObject();
+        AList << EntryText(fields.value(QStringLiteral("title")))
+              << EntryText(fields.value(QStringLiteral("url")));
+    }
+}
 
 } // namespace
 
@@ -164,4 +219,38 @@ TConfigViteItem *TToolsMgr::InitAddedViewItem(ItemTile *AViewItem, int AIndex, i
         AViewItem->setImageFile(item->ImageFileName);
     }
     return item;
+}
+
+// ---- link lists ----------------------------------------------------------------------------
+
+void TToolsMgr::GetNews(QStringList &AUrlList) const
+{
+    GetNews(ProgramPath(QStringLiteral("System/Tools/News.txt")), AUrlList);
+}
+
+void TToolsMgr::GetNews(const QString &AFileName, QStringList &AUrlList)
+{
+    AUrlList.clear();
+    AppendEntries(ReadListFile(AFileName).value(QStringLiteral("news")), AUrlList);
+}
+
+void TToolsMgr::GetWebGuide(QStringList &AKVList, QStringList &AKSList, QStringList &AXHList,
+                            QStringList &AHYList) const
+{
+    GetWebGuide(ProgramPath(QStringLiteral("System/WebGuide/WebGuide.txt")), AKVList, AKSList,
+                AXHList, AHYList);
+}
+
+void TToolsMgr::GetWebGuide(const QString &AFileName, QStringList &AKVList,
+                            QStringList &AKSList, QStringList &AXHList, QStringList &AHYList)
+{
+    AKVList.clear();
+    AKSList.clear();
+    AXHList.clear();
+    AHYList.clear();
+    const QJsonObject root = ReadListFile(AFileName);
+    AppendEntries(root.value(QStringLiteral("Marrel")), AKVList);
+    AppendEntries(root.value(QStringLiteral("考试")), AKSList);
+    AppendEntries(root.value(QStringLiteral("协会")), AXHList);
+    AppendEntries(root.value(QStringLiteral("行业")), AHYList);
 }

@@ -4,6 +4,7 @@
 #include "catalogue/ConfigViteItem.h"
 
 #include <QString>
+#include <QStringList>
 
 class ItemTile;
 
@@ -40,6 +41,18 @@ public:
     TConfigViteItem *InitAddedViewItem(ItemTile *AViewItem, int AIndex, int ARunType,
                                        const QString &AText, const QString &ADescription,
                                        const QString &AExeFileName, const QString &AImageFileName);
+
+    // The link lists the update thread downloads, as title, address, title, address ...
+    // Each list is emptied first; a missing file, a file that is not JSON or whose root is no
+    // object, and a missing member all give empty lists.
+    // News headlines of System/Tools/News.txt (member "news").
+    void GetNews(QStringList &AUrlList) const;
+    static void GetNews(const QString &AFileName, QStringList &AUrlList);
+    // Site links of System/WebGuide/WebGuide.txt: "Marrel", "考试", "协会" and "行业".
+    void GetWebGuide(QStringList &AKVList, QStringList &AKSList, QStringList &AXHList,
+                     QStringList &AHYList) const;
+    static void GetWebGuide(const QString &AFileName, QStringList &AKVList, QStringList &AKSList,
+                            QStringList &AXHList, QStringList &AHYList);
 
     QString configFile() const { return FConfigFile; }
     QString userConfigFile() const { return FUserConfigFile; }

@@ -105,7 +105,16 @@ void TfrmToolBox::IniData()
 
 void TfrmToolBox::FirstInit()
 {
+    InitShareButtons();
     SetMoreToolsCount(-1);
+    InitLogin();
+    InitNews();
+}
+
+void TfrmToolBox::InitNews()
+{
+    if (FNewsPanel && frmTools1->FToolsMgr)
+        FNewsPanel(pnlNews, *frmTools1->FToolsMgr);
 }
 
 void TfrmToolBox::frmTools1lstToolsMoreButtonEvent(bool &ARefresh)

@@ -41,6 +41,8 @@ public:
     bool FFirstInit = true;
     // Empty until the online part supplies it: the more button then only ends edit mode.
     MoreTools FMoreTools;
+    // Fills the news panel from the tool box's manager; supplied by the online part.
+    std::function<void(QWidget *pnlNews, const TToolsMgr &toolsMgr)> FNewsPanel;
 
     // Every click of the tool box button; acts once.
     void IniData() override;
@@ -48,11 +50,17 @@ public:
     void FrameResize();
     void frmTools1lstToolsMoreButtonEvent(bool &ARefresh);
     void SetMoreToolsCount(int ACount);
+    // Reloads the news headlines: the last step of the first initialisation, and again when
+    // the news list was replaced.
+    void InitNews() override;
 
 protected:
-    // The steps of the first initialisation. The online part adds its own around these: the
-    // share buttons' pictures before, the login check and the news headlines after.
+    // The steps of the first initialisation, in order: the share buttons' pictures, the more
+    // count, the automatic login, the news headlines.
     virtual void FirstInit();
+    // The online part's steps of the first initialisation; nothing here.
+    virtual void InitShareButtons() {}
+    virtual void InitLogin() {}
     void resizeEvent(QResizeEvent *event) override;
 
 private:

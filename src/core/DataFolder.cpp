@@ -73,7 +73,10 @@ DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString
     DataFolderChoice choice;
     const QString install = withSlash(installDirectory);
     const QString system = install + QStringLiteral("System");
-    if (!QFileInfo(system).isDir() || canWriteInto(system)) {
+    // An installation marks itself: its files belong to the package even where the user (root)
+    // could write them.
+    const bool installed = QFileInfo::exists(install + QLatin1String(InstalledMarker));
+    if (!QFileInfo(system).isDir() || (!installed && canWriteInto(system))) {
         choice.directory = install;
         return choice;
     }

@@ -13,11 +13,14 @@ struct DataFolderChoice
     QStringList errors;  // files that could not be copied
 };
 
+// The file an installation puts beside the program: its System/ is never written then.
+inline constexpr char InstalledMarker[] = "tovarin-installed";
+
 // The per-user data folder: <XDG data home>/Tovarin.
 QString PerUserDataFolder();
 
 // Chooses the program directory for an installation in `installDirectory`: beside it when its
-// System/ can be written, otherwise `perUserFolder`, into which every installed System/ file
+// System/ can be written and it is no installation (the build tree), otherwise `perUserFolder`, into which every installed System/ file
 // that is missing there (executables excepted) is copied.
 DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString &perUserFolder);
 

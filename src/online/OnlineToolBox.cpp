@@ -17,12 +17,14 @@ TOnlineToolBox::TOnlineToolBox(QWidget *parent, TUserLogin &AUserLogin)
     WebSharePanel->setGeometry(pnlWebShare->rect());
 }
 
-void TOnlineToolBox::FirstInit()
+void TOnlineToolBox::InitShareButtons()
 {
     WebSharePanel->LoadButtonPictures();
-    TfrmToolBox::FirstInit();
+}
+
+void TOnlineToolBox::InitLogin()
+{
     LoginPanel->AutoLogin();
-    InitNews();
 }
 
 void TOnlineToolBox::SetUserLogin(bool AValue)

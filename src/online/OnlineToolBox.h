@@ -24,7 +24,8 @@ public:
     void btnUnLoginClick();
 
 protected:
-    // The share buttons' pictures, the page's own steps, then the automatic login; the news
-    // headlines come last.
-    void FirstInit() override;
+    // The first step of the first initialisation.
+    void InitShareButtons() override;
+    // After the more count, before the news headlines: the remembered automatic login.
+    void InitLogin() override;
 };

@@ -100,12 +100,12 @@ class TestDataFolder : public QObject
 {
     Q_OBJECT
 private slots:
-    void writableInstallationKeepsItsFolder();
+    void writableBuildTreeKeepsItsFolder();
     void readOnlyInstallationSeedsThenCompletesUserFolder();
     void installedProgramWritesOnlyToUserFolder();
 };
 
-void TestDataFolder::writableInstallationKeepsItsFolder()
+void TestDataFolder::writableBuildTreeKeepsItsFolder()
 {
     QTemporaryDir install;
     writeFile(install.filePath(QStringLiteral("System/NewSendConfig.ini")), "[Skin]\nindex=2\n");
@@ -114,6 +114,15 @@ void TestDataFolder::writableInstallationKeepsItsFolder()
     QVERIFY(!choice.perUser);
     QCOMPARE(choice.directory, install.path() + QLatin1Char('/'));
     QVERIFY(!QFileInfo::exists(user.filePath("Tovarin")));
+
+    // An installed tree is left alone even by a user who could write it (root).
+    writeFile(install.filePath(QLatin1String(InstalledMarker)), "");
+    const QStringList before = snapshot(install.path());
+    const DataFolderChoice installed = ChooseDataFolder(install.path(), user.filePath("Tovarin"));
+    QVERIFY(installed.perUser);
+    QCOMPARE(readFile(user.filePath("Tovarin/System/NewSendConfig.ini")),
+             QByteArray("[Skin]\nindex=2\n"));
+    QCOMPARE(snapshot(install.path()), before);
 }
 
 void TestDataFolder::readOnlyInstallationSeedsThenCompletesUserFolder()
@@ -191,6 +200,7 @@ void TestDataFolder::installedProgramWritesOnlyToUserFolder()
     const QString prefix = dest.path() + QStringLiteral(TVN_INSTALL_PREFIX);
     const QString program = prefix + QStringLiteral("/lib/tovarin");
     QVERIFY(QFileInfo(program + QStringLiteral("/Tvn")).isExecutable());
+    QVERIFY(QFileInfo::exists(program + QLatin1Char('/') + QLatin1String(InstalledMarker)));
     const QFileInfo link(prefix + QStringLiteral("/bin/tovarin"));
     QVERIFY(link.isSymLink());
     QCOMPARE(link.canonicalFilePath(), QFileInfo(program + QStringLiteral("/Tvn")).canonicalFilePath());
