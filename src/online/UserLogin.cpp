@@ -1,22 +1,19 @@
 #include "online/UserLogin.h"
 
 #include "core/CoreCommon.h"
+#include "online/ServiceAnswer.h"
 #include "online/ServicePage.h"
 #include "online/UserInfoRecord.h"
 #include "platform/AppError.h"
 
 #include <QCryptographicHash>
 #include <QEventLoop>
-#include <QJsonDocument>
 #include <QJsonObject>
-#include <QJsonValue>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QUrl>
-
-#include <cmath>
 
 namespace {
 
@@ -31,43 +28,6 @@ const QString kAutoLogin = QStringLiteral("autologin");
 // non-ASCII and the characters unsafe in addresses, & = and + are encoded too: left as they
 // are they would split the form or turn into a space.
 const QByteArray kKeptAsTheyAre = "-._~!$'(),;:@/?";
-
-QString BodyText(const QByteArray &ABody)
-{
-    if (ABody.startsWith("\xFF\xFE")) {
-        const QByteArray utf16 = ABody.mid(2);
-        return QString::fromUtf16(reinterpret_cast<const char16_t *>(utf16.constData()),
-                                  utf16.size() / 2);
-    }
-    return QString::fromLatin1(ABody);
-}
-
-bool IsNonZeroInteger(const QString &AText)
-{
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(AText).hasMatch())
-        return false;
-    bool ok = false;
-    const qlonglong value = AText.toLongLong(&ok, 10);
-    return ok && value != 0;
-}
-
-// The answer's "result", taken as text, reads as a decimal integer other than 0.
-bool IsAccepted(const QByteArray &ABody)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(BodyText(ABody).toUtf8());
-    if (!document.isObject())
-        return false;
-    const QJsonValue result = document.object().value(QStringLiteral("result"));
-    if (result.isString())
-        return IsNonZeroInteger(result.toString());
-    if (result.isDouble()) {
-        const double value = result.toDouble();
-        return std::isfinite(value) && value == std::trunc(value) && value != 0
-            && std::fabs(value) < 9.2e18;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -133,7 +93,7 @@ TUserLogin::Outcome TUserLogin::PostLogin(const QString &AUser, const QString &A
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     if (reply->error() != QNetworkReply::NoError)
         return Outcome::NoAnswer;
-    return IsAccepted(reply->readAll()) ? Outcome::Accepted : Outcome::Refused;
+    return IsServiceAnswerAccepted(reply->readAll()) ? Outcome::Accepted : Outcome::Refused;
 }
 
 bool TUserLogin::CheckLogin(const QString &AUser, const QString &APassWord)

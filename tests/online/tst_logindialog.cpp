@@ -1,6 +1,7 @@
 #include "LoginTestServer.h"
 #include "WindowTestSupport.h"
 #include "core/CoreCommon.h"
+#include "devservice/DevService.h"
 #include "online/LoginPanel.h"
 #include "online/UserInfoRecord.h"
 #include "online/UserLogin.h"
@@ -17,6 +18,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -378,6 +381,44 @@ private slots:
         QCOMPARE(m_browser.opened.last(), m_server.baseUrl() + page);
     }
 
+    // The whole way against the local stand-in: a remembered login in the dialog, the next
+    // start logging in by itself, the service's registration page really there.
+    void standInRoundTrip()
+    {
+        DevService service(DevService::defaultDataDirectory());
+        QVERIFY(service.listen() != 0);
+        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),
+                           service.baseUrl());
+        {
+            TfrmLogin dialog(nullptr, *m_login);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            typeText(dialog.edtName, QStringLiteral("demo"));
+            typeText(dialog.edtPassWord, QStringLiteral("tvn2024"));
+            dialog.cbxSavePassWord->setChecked(true);
+            dialog.cbxAutoLogin->setChecked(true);
+            QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+            QCOMPARE(dialog.result(), int(QDialog::Accepted));
+            QTest::mouseClick(dialog.lblRegister, Qt::LeftButton, {}, QPoint(5, 5));
+        }
+        assertNoPassWordText({QStringLiteral("tvn2024")});
+        TUserLogin nextStart(platform::RegistryStore(storeFile(), {}),
+                             [&] { return service.baseUrl(); });
+        QVERIFY(nextStart.AutoCheckLogin());
+        QCOMPARE(nextStart.UserName(), QStringLiteral("demo"));
+
+        QCOMPARE(m_browser.opened, QStringList {service.baseUrl() + "/Register.aspx"});
+        QNetworkAccessManager manager;
+        QNetworkReply *reply = manager.get(QNetworkRequest(QUrl(m_browser.opened.first())));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("注册")));
+        delete reply;
+        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),
+                           m_server.baseUrl());
+    }
+
     void dialogScreenshot()
     {
         m_login->SaveLogInfo(QStringLiteral("张三"), TUserLogin::PassWordHash(kPassWord), true,
@@ -546,7 +587,7 @@ private:
     QString storeFile() const { return m_dir.filePath(QStringLiteral("store/TvN.ini")); }
 
     // The password never reaches the store, in any encoding.
-    void assertNoPassWordText()
+    void assertNoPassWordText(const QStringList &secrets = {kPassWord, QStringLiteral("Tvn2024")})
     {
         QFile file(storeFile());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -556,7 +597,7 @@ private:
         base64.replace("\r\n", "");
         const QByteArray record = QByteArray::fromBase64(base64);
         QVERIFY(!record.isEmpty());
-        for (const QString &secret : {kPassWord, QStringLiteral("Tvn2024")}) {
+        for (const QString &secret : secrets) {
             for (const QByteArray &form : {secret.toUtf8(), platform::toAnsi(secret)}) {
                 QVERIFY2(!raw.contains(form), raw.constData());
                 QVERIFY2(!record.contains(form), record.constData());

@@ -100,12 +100,21 @@ private slots:
         bool picturesFirst = false;
         m_server.onRequest
             = [&] { picturesFirst = !page.WebSharePanel->btnSohu->GlyphPicture().isNull(); };
+        bool loginBeforeNews = false;
+        int newsLoads = 0;
+        page.FNewsPanel = [&](QWidget *, const TToolsMgr &) {
+            ++newsLoads;
+            loginBeforeNews = m_server.hits == 1 && m_login->Logined();
+        };
         QVERIFY(page.WebSharePanel->btnSohu->GlyphPicture().isNull());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.IniData();
         QCOMPARE(m_server.hits, 1);
         QVERIFY(picturesFirst);
+        // The headlines come after the login.
+        QCOMPARE(newsLoads, 1);
+        QVERIFY(loginBeforeNews);
         QVERIFY(page.LoginPanel->pnlLogined->isVisible());
         QCOMPARE(page.LoginPanel->lblUserName->text(), QStringLiteral("张三"));
         keepScreenshot(&page, QStringLiteral("toolbox-logged-in"));

@@ -1,6 +1,7 @@
 #include "QrReader.h"
 #include "WindowTestSupport.h"
 #include "core/CoreCommon.h"
+#include "devservice/DevService.h"
 #include "online/WebSharePanel.h"
 #include "online/frmWeiXin.h"
 #include "shell/GuardedAction.h"
@@ -11,6 +12,9 @@
 #include <QDesktopServices>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -215,6 +219,25 @@ private slots:
         keepScreenshot(&window, QStringLiteral("weixin-window"));
         window.stlfm1->btnClose->click();
         QTRY_VERIFY(!window.isVisible());
+    }
+
+    // The address in the code leads to a page of the local stand-in.
+    void accountPageOnTheStandIn()
+    {
+        DevService service(DevService::defaultDataDirectory());
+        QVERIFY(service.listen() != 0);
+        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),
+                           service.baseUrl());
+        const QString address = TfrmWeiXin::AccountAddress();
+        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),
+                           QStringLiteral("http://127.0.0.1:8731/"));
+        QCOMPARE(address, service.baseUrl() + QStringLiteral("/WeiXin.aspx"));
+        QNetworkAccessManager manager;
+        std::unique_ptr<QNetworkReply> reply(manager.get(QNetworkRequest(QUrl(address))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
+        QVERIFY(QString::fromUtf8(reply->readAll()).contains(QStringLiteral("微信公众号")));
     }
 
     void weiXinButtonOpensTheWindow()

@@ -1,7 +1,9 @@
 #include "LoginTestServer.h"
+#include "devservice/DevService.h"
 #include "online/UserInfoRecord.h"
 #include "online/UserLogin.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -120,6 +122,61 @@ private slots:
                      + TUserLogin::PassWordHash("??pw").toLatin1());
         QVERIFY(login.Logined());
         QCOMPARE(login.UserName(), QStringLiteral("张三"));
+    }
+
+    // The local stand-in of the web service: its own demo account, and a Chinese account in a
+    // data folder of the test.
+    void againstTheStandIn_data()
+    {
+        QTest::addColumn<bool>("shippedData");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("demo account") << true << "demo"
+                                      << "tvn2024" << true;
+        QTest::newRow("demo, wrong password") << true << "demo"
+                                              << "tvn2025" << false;
+        QTest::newRow("unknown account") << true << "nobody"
+                                         << "tvn2024" << false;
+        QTest::newRow("empty account") << true << QString() << QString() << false;
+        QTest::newRow("Chinese account and password") << false << "张三"
+                                                      << "密码pw" << true;
+        QTest::newRow("Chinese password hashed as ?") << false << "张三"
+                                                      << "??pw" << true;
+        QTest::newRow("Chinese account, wrong password") << false << "张三"
+                                                         << "pw" << false;
+    }
+
+    void againstTheStandIn()
+    {
+        QFETCH(bool, shippedData);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, accepted);
+        QString data = DevService::defaultDataDirectory();
+        if (!shippedData) {
+            data = m_dir->filePath(QStringLiteral("service"));
+            QDir().mkpath(data);
+            QFile accounts(data + QStringLiteral("/accounts.json"));
+            QVERIFY(accounts.open(QIODevice::WriteOnly));
+            // The hash of "??pw", as the stand-in keeps it.
+            accounts.write(
+                QStringLiteral("{\"accounts\":[{\"user\":\"张三\",\"P\":\"6d2491b6b09c894a\"}]}")
+                    .toUtf8());
+        }
+        DevService service(data);
+        QStringList log;
+        service.setLog([&](const QString &line) { log << line; });
+        QVERIFY(service.listen() != 0);
+        TUserLogin login(store(), [&] { return service.baseUrl(); });
+
+        QCOMPARE(login.CheckLogin(user, password), accepted);
+        QCOMPARE(login.Logined(), accepted);
+        QCOMPARE(login.UserName(), accepted ? user : QString());
+        // The stand-in saw the account as it was typed.
+        QVERIFY2(log.join('\n').contains(
+                     QStringLiteral("login U=%1 %2").arg(user, accepted ? "accepted" : "refused")),
+                 qPrintable(log.join('\n')));
     }
 
     // What each answer does to a login that stood before: accepted answers log the new account
