@@ -315,8 +315,11 @@ void TestThreadUpdate::redirectIsFollowed()
     TThreadUpdate thread(&m_window, m_dir->path(), QStringLiteral("http://127.0.0.1:%1/svc").arg(port));
     runThread(thread);
 
+    // Qt's client may send a request again on a connection the server closed; the redirect's
+    // target must be reached after the first request all the same.
     QCOMPARE(m_hits.first(), QStringLiteral("news"));
-    QCOMPARE(m_hits.at(1), target.endsWith("news") ? QStringLiteral("moved") : QStringLiteral("gone"));
+    const QString reached = target.endsWith("news") ? QStringLiteral("moved") : QStringLiteral("gone");
+    QVERIFY2(m_hits.indexOf(reached) > 0, qPrintable(m_hits.join(QLatin1Char(' '))));
     const QByteArray news = readAll(systemPath(QStringLiteral("Tools/News.txt")));
     if (accepted)
         QCOMPARE(news, QByteArray("{\"result\":\"1\",\"news\":[{\"title\":\"搬家\",\"url\":\"http://a\"}]}"));
