@@ -150,6 +150,10 @@ void TUserLogin::LoadLogInfo(QString &AUser, QString &APassHash, bool &AMarkPass
         APassHash.clear();
     AMarkPassWord = record.value(kMarkPassWord).toBool();
     AAutoLogin = record.value(kAutoLogin).toBool();
+    // The password text leaves the disk as soon as it is met: the record is written again with
+    // the same meaning, holding the hash only.
+    if (!passWord.isEmpty())
+        SaveLogInfo(AUser, APassHash, AMarkPassWord, AAutoLogin);
 }
 
 QString TUserLogin::SaveLogInfo(const QString &AUser, const QString &APassHash, bool AMarkPassWord,

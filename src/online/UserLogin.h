@@ -13,7 +13,7 @@
 //
 // The remembered record never holds the password text: it keeps the value the login sends,
 // the password hash, in its member "passhash", and leaves "password" empty. A record from an
-// older version holding a password text is read, hashed and used; the next save drops the text.
+// older version holding a password text is read, hashed and used, and written again without it.
 class TUserLogin
 {
 public:
@@ -49,7 +49,8 @@ public:
     void ClearLogin();
 
     // The remembered record: account, password hash (16 hex digits, empty when none) and the
-    // two choices. A missing or unreadable record gives empty texts and two false choices.
+    // two choices. A missing or unreadable record gives empty texts and two false choices. A
+    // record of an older version that holds the password text is rewritten at once without it.
     void LoadLogInfo(QString &AUser, QString &APassHash, bool &AMarkPassWord,
                      bool &AAutoLogin) const;
     // Writes the record and returns the text written. `APassHash` is the password hash (or

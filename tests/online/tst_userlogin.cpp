@@ -3,8 +3,10 @@
 #include "online/UserInfoRecord.h"
 #include "online/UserLogin.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -456,7 +458,7 @@ private slots:
     }
 
     // A record of an older version holds the password text: it is used through its hash, and
-    // the next save leaves no trace of it.
+    // the first reading leaves no trace of the text on disk, the meaning unchanged.
     void olderRecordWithPasswordText()
     {
         LoginTestServer server;
@@ -467,17 +469,25 @@ private slots:
                                             {"warkwassword", true},
                                             {"autologin", true}});
         platform::RegistryStore(m_dir->filePath("TvN.ini"), {}).write("userinfo", old);
+        QVERIFY(readStoreFile().contains(old.left(20).toLatin1()));
 
-        Remembered r = load(login);
-        QCOMPARE(r.passHash, TUserLogin::PassWordHash("tvn2024"));
         QVERIFY(login.AutoCheckLogin());
         QCOMPARE(server.lastPassHash, TUserLogin::PassWordHash("tvn2024"));
 
-        const QString saved = login.SaveLogInfo(r.user, r.passHash, r.markPassWord, r.autoLogin);
-        QVERIFY(!storedAnsiBytes(saved).contains("tvn2024"));
+        const QString now
+            = platform::RegistryStore(m_dir->filePath("TvN.ini"), {}).readText("userinfo");
+        QVERIFY(!storedAnsiBytes(now).contains("tvn2024"));
         QVERIFY(!readStoreFile().contains("tvn2024"));
-        r = load(login);
+        const Remembered r = load(login);
+        QCOMPARE(r.user, QStringLiteral("demo"));
         QCOMPARE(r.passHash, TUserLogin::PassWordHash("tvn2024"));
+        QVERIFY(r.markPassWord && r.autoLogin);
+        // Reading a record already in the safe form writes nothing.
+        const QDateTime written = QFileInfo(m_dir->filePath("TvN.ini")).lastModified();
+        QTest::qWait(20);
+        load(login);
+        QCOMPARE(QFileInfo(m_dir->filePath("TvN.ini")).lastModified(), written);
+        QCOMPARE(platform::RegistryStore(m_dir->filePath("TvN.ini"), {}).readText("userinfo"), now);
     }
 
     // Whatever is handed in as the hash, only a hash is stored.
