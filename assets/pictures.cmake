@@ -68,5 +68,9 @@ tvn_builtin_picture(btn_skin.svg        btn_SkinButton.png  24 24)
 tvn_builtin_picture(btn_mini.svg        btn_MiniButton.png  24 24)
 tvn_builtin_picture(btn_close.svg       btn_CloseButton.png 24 24)
 
+# The login dialog's illustration and the logo of the not-logged-in login panel.
+tvn_builtin_picture(login_picture.svg login_picture.png 141 169)
+tvn_builtin_picture(login_logo.svg    login_logo.png    244 82)
+
 # The news viewer's offline notice (129 x 145 beside its text), carried inside kvNews.
 tvn_viewer_picture(news_offline.svg news_offline.png 129 145)

@@ -192,9 +192,15 @@ QVariant ReadSettingsValue(const QString &settingsFile, const QString &section,
         return defaultValue;
     const QSettings settings(settingsFile, QSettings::IniFormat);
     const QVariant value = settings.value(section + QLatin1Char('/') + key, defaultValue);
-    // QSettings reads an unquoted value holding commas as a list; the file means the text.
+    // QSettings reads an unquoted value holding commas as a list and cuts it at ";"; the
+    // file, written by hand as a Windows profile is, means the whole text.
     if (value.typeId() == QMetaType::QStringList)
         return rawIniValue(settingsFile, section, key);
+    if (value.isValid() && value.typeId() == QMetaType::QString) {
+        const QString raw = rawIniValue(settingsFile, section, key);
+        if (raw.contains(QLatin1Char(';')) && !raw.startsWith(QLatin1Char('"')))
+            return raw;
+    }
     return value;
 }
 

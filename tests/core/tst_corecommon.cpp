@@ -185,13 +185,15 @@ void TestCommon::skinIndex_data()
 void TestCommon::settingsTextKeepsCommas()
 {
     writeFile(SettingsFilePath(), "[Title]\nKVMessage=建筑精选, 每日更新\n[NewsPath]\n"
-                                  "path=http://127.0.0.1:8731/news?a=1,2&b=3\n");
+                                  "path=http://127.0.0.1:8731/news?a=1,2&b=3\n"
+                                  "[Share]\nSummary=工具箱；免费;好用\n");
     const auto read = [](const char *section, const char *key) {
         return VariantToText(ReadSettingsValue(SettingsFilePath(), QLatin1String(section),
                                                QLatin1String(key)));
     };
     QCOMPARE(read("Title", "KVMessage"), QStringLiteral("建筑精选, 每日更新"));
     QCOMPARE(read("NewsPath", "path"), QStringLiteral("http://127.0.0.1:8731/news?a=1,2&b=3"));
+    QCOMPARE(read("Share", "Summary"), QStringLiteral("工具箱；免费;好用"));
 }
 
 void TestCommon::skinIndex()
