@@ -9,6 +9,7 @@
 #include "weather/WeatherDayRecord.h"
 #include "weather/WeatherReader.h"
 #include "weather/frmWeatherChoice.h"
+#include "weather/frmWeatherProject.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -750,9 +751,20 @@ void TFrameWeatherGlassfrme::btn2Click()
     pm1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
-// Project management, project files and printing open their own windows; those windows are
-// not built yet, so the entries do nothing.
-void TFrameWeatherGlassfrme::N1Click() { }
+void TFrameWeatherGlassfrme::N1Click()
+{
+    {
+        TfrmWeatherProject dialog(window());
+        dialog.SetConnection(Unicon1());
+        dialog.InitData();
+        dialog.exec();
+    }
+    // Names, new projects and deletions show at once.
+    AddComboBoxData();
+}
+
+// Project files and printing open their own windows; those windows are not built yet, so the
+// entries do nothing.
 void TFrameWeatherGlassfrme::N4Click() { }
 void TFrameWeatherGlassfrme::N5Click() { }
 void TFrameWeatherGlassfrme::N7Click() { }
