@@ -39,6 +39,15 @@ tvn_picture(weather_snow.svg     Weather/pic/雪.bmp 24 24)
 tvn_picture(weather_fog.svg      Weather/pic/雾.bmp 24 24)
 tvn_picture(weather_haze.svg     Weather/pic/霾.bmp 24 24)
 
+# The same kinds beside the radio items of the weather entry dialog (35 x 35), carried inside
+# the program.
+tvn_builtin_picture(weather_clear.svg    weather_clear.png    35 35)
+tvn_builtin_picture(weather_overcast.svg weather_overcast.png 35 35)
+tvn_builtin_picture(weather_rain.svg     weather_rain.png     35 35)
+tvn_builtin_picture(weather_snow.svg     weather_snow.png     35 35)
+tvn_builtin_picture(weather_fog.svg      weather_fog.png      35 35)
+tvn_builtin_picture(weather_haze.svg     weather_haze.png     35 35)
+
 # Tile pictures of the default tool and game catalogues.
 tvn_picture(tool_standard.svg   Tools/Standard.png   72 72)
 tvn_picture(tool_ministry.svg   Tools/Ministry.png   72 72)

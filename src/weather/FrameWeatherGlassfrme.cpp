@@ -6,11 +6,15 @@
 #include "weather/ColumnFit.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherDayRecord.h"
 #include "weather/WeatherReader.h"
+#include "weather/frmWeatherChoice.h"
+#include "weather/frmWeatherProject.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -701,7 +705,44 @@ void TFrameWeatherGlassfrme::btn1Click()
             box.exec();
             return;
         }
-        // The weather entry dialog for the selected day is not built yet.
+        const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
+        TfrmWeatherChoice dialog(window());
+        dialog.SetConnection(Unicon1());
+        for (int i = 0; i < cbbProjectName->count(); ++i)
+            dialog.cbbProjectName->addItem(cbbProjectName->itemText(i),
+                                           cbbProjectName->itemData(i));
+        dialog.cbbProjectName->setCurrentIndex(cbbProjectName->currentIndex());
+        dialog.dtpDate->setDate(QDate(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day));
+        dialog.FbSave = false;
+        dialog.exec();
+
+        const int chosen = dialog.cbbProjectName->currentIndex();
+        if (chosen >= 0 && dialog.FbSave) {
+            const int key = dialog.cbbProjectName->itemData(chosen).toInt();
+            FCurrProjectID = key;
+            // A failed write leaves the page as it was; the project list is still copied back.
+            step([&] {
+                RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                 dialog.PmCode());
+                GetCurrentMonthWeatherData();
+                RepaintGrid();
+                CountCellData();
+            });
+        }
+
+        // The user may have created a project in the dialog.
+        const int oldIndex = cbbProjectName->currentIndex();
+        const QVariant oldKey = cbbProjectName->currentData();
+        {
+            const QSignalBlocker block(cbbProjectName);
+            cbbProjectName->clear();
+            for (int i = 0; i < dialog.cbbProjectName->count(); ++i)
+                cbbProjectName->addItem(dialog.cbbProjectName->itemText(i),
+                                        dialog.cbbProjectName->itemData(i));
+            cbbProjectName->setCurrentIndex(chosen);
+        }
+        if (cbbProjectName->currentIndex() != oldIndex || cbbProjectName->currentData() != oldKey)
+            cbbProjectNamePropertiesChange();
     });
 }
 
@@ -710,9 +751,20 @@ void TFrameWeatherGlassfrme::btn2Click()
     pm1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
-// Project management, project files and printing open their own windows; those windows are
-// not built yet, so the entries do nothing.
-void TFrameWeatherGlassfrme::N1Click() { }
+void TFrameWeatherGlassfrme::N1Click()
+{
+    {
+        TfrmWeatherProject dialog(window());
+        dialog.SetConnection(Unicon1());
+        dialog.InitData();
+        dialog.exec();
+    }
+    // Names, new projects and deletions show at once.
+    AddComboBoxData();
+}
+
+// Project files and printing open their own windows; those windows are not built yet, so the
+// entries do nothing.
 void TFrameWeatherGlassfrme::N4Click() { }
 void TFrameWeatherGlassfrme::N5Click() { }
 void TFrameWeatherGlassfrme::N7Click() { }
