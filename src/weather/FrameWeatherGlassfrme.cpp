@@ -4,9 +4,11 @@
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "weather/ColumnFit.h"
+#include "weather/ProjectFileDialogs.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/WeatherDayRecord.h"
+#include "weather/WeatherProjectFile.h"
 #include "weather/WeatherReader.h"
 #include "weather/frmWeatherChoice.h"
 #include "weather/frmWeatherProject.h"
@@ -763,9 +765,76 @@ void TFrameWeatherGlassfrme::N1Click()
     AddComboBoxData();
 }
 
-// Project files and printing open their own windows; those windows are not built yet, so the
-// entries do nothing.
-void TFrameWeatherGlassfrme::N4Click() { }
-void TFrameWeatherGlassfrme::N5Click() { }
+void TFrameWeatherGlassfrme::N4Click()
+{
+    QString name
+        = AskExportFileName(window(), ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
+    if (name.isEmpty())
+        return;
+    name = ProjectFileName(name);
+    if (QFileInfo::exists(name)
+        && AskQuestion(name + QStringLiteral("已存在,是否覆盖?"), false, 1) != Answer::Yes)
+        return;
+    const QString templ = ProgramPath(QStringLiteral("System/Weather/QybMb.db"));
+    switch (ExportProjectFile(Unicon1(), FUniconTempName, FCurrProjectID, templ, name)) {
+    case TExportResult::TemplateMissing:
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出模板丢失，不能导出！"));
+        return;
+    case TExportResult::CopyFailed:
+        ShowWarning(QStringLiteral("创建晴雨表工程文件失败,请重试！"));
+        return;
+    case TExportResult::ConnectFailed:
+        ShowConnectionFailure();
+        return;
+    case TExportResult::Done:
+        break;
+    }
+    ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出成功!"), QMessageBox::Information);
+}
+
+void TFrameWeatherGlassfrme::N5Click()
+{
+    operation([&] {
+        const QString folder = ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程"));
+        const QString path
+            = AskImportFileName(window(), QFileInfo(folder).isDir() ? folder : ProgramDirectory());
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo(path).isFile()) {
+            ShowProjectFileNotice(window(), path + QStringLiteral(" 晴雨表工程不存在,请确认!"));
+            return;
+        }
+        TProjectFileContent file;
+        try {
+            file = ReadProjectFile(FUniconTempName, path);
+        } catch (const TProjectFileRefused &refused) {
+            ShowWarning(refused.message());
+            return;
+        }
+        if (file.hasProject) {
+            int existing = -1;
+            for (int i = 0; i < cbbProjectName->count() && existing < 0; ++i) {
+                if (cbbProjectName->itemText(i).compare(file.projectName, Qt::CaseInsensitive) == 0)
+                    existing = i;
+            }
+            if (existing >= 0) {
+                const QString question
+                    = file.projectName + QStringLiteral("晴雨表已存在,是否覆盖?");
+                if (AskQuestion(question, false, 1) != Answer::Yes)
+                    return;
+                const int existingID = cbbProjectName->itemData(existing).toInt();
+                ImportProjectFile(Unicon1(), file, existingID, true);
+            } else {
+                ImportProjectFile(Unicon1(), file, 0, false);
+            }
+        }
+        // The page holds the keys as they are now, even when the selected name is the same.
+        step([this] { AddComboBoxData(); });
+        step([this] { cbbProjectNamePropertiesChange(); });
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导入成功!"),
+                              QMessageBox::Information);
+    });
+}
+
 void TFrameWeatherGlassfrme::N7Click() { }
 void TFrameWeatherGlassfrme::N8Click() { }
