@@ -73,7 +73,7 @@ done
 
 echo
 echo "Summary:"
-for t in "${targets[@]}"; do cat "$BUILD/logs/$t.result"; done
+for t in "${targets[@]}"; do cat "$BUILD/logs/$t.result"; done | tee "$BUILD/logs/summary.txt"
 if [ "$failed" -ne 0 ]; then
     echo "A target failed; its input is in $BUILD/artifacts/" >&2
     exit 1
