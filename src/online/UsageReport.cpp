@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 QByteArray UsageReportBody(const QString &macText, int minutes)
@@ -42,13 +43,22 @@ void SendUsageReport(const QString &serviceBaseUrl, quint32 startTick, quint32 n
 
     QNetworkReply *reply =
         manager.post(request, UsageReportBody(macText, UsageMinutes(startTick, nowTick)));
+    // The answer is ignored, errors included: what arrives is dropped at once, so a long
+    // answer costs no memory.
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                     [reply] { reply->skip(reply->bytesAvailable()); });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The window is closing: nothing the user does may run in between. The transfer time-out
-    // bounds the wait.
+    // alone would let a server that sends a byte now and then hold the program open for ever;
+    // the whole exchange gets the read time-out.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
+    deadline.start(readTimeoutMs);
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    reply->readAll(); // the answer is ignored, errors included
+    reply->readAll();
     // Destroying the manager frees the reply and closes the connection.
 }
 
