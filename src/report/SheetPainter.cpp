@@ -13,15 +13,6 @@
 
 namespace {
 
-QFont sheetFont(int points)
-{
-    QFont f;
-    f.setFamilies(platform::uiFontFamilies());
-    // Pixel sizes follow the painter's transform, so printing scales them with the sheet.
-    f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
-    return f;
-}
-
 // First index i with edges[i+1] > v (the column or row that holds coordinate v).
 int indexAt(const std::vector<int> &edges, int v)
 {
@@ -84,6 +75,16 @@ void fillHorizontal(QPainter &p, int y, int x0, int x1, const SheetBorder &b, co
 SheetPainter::SheetPainter(const SheetModel &model)
     : m_model(model)
 {
+}
+
+QFont SheetPainter::cellFont(int points)
+{
+    QFont f;
+    f.setFamilies(platform::uiFontFamilies());
+    // Pixel sizes follow the painter's transform, so printing scales them with the sheet.
+    f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
 }
 
 std::vector<int> SheetPainter::columnEdges(const SheetModel &m, bool headers)
@@ -209,7 +210,7 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
             const int pts = c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize;
             auto it = fonts.find(pts);
             if (it == fonts.end())
-                it = fonts.emplace(pts, sheetFont(pts)).first;
+                it = fonts.emplace(pts, cellFont(pts)).first;
             p.setFont(it->second);
             p.setPen(m.paletteColor(c.textColor));
             p.drawText(rect.adjusted(3, 1, -4, -2), textFlags(c) | Qt::TextSingleLine,
@@ -260,7 +261,7 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
 
     if (opt.headers && (m.showTopLabel || m.showSideLabel)) {
         const QColor face(236, 236, 236), line(160, 160, 160);
-        p.setFont(sheetFont(9));
+        p.setFont(cellFont(9));
         p.setPen(Qt::black);
         const int hc0 = std::max(1, indexAt(xs, area.left()));
         const int hc1 = std::min(cols - 1, indexAt(xs, area.right()));

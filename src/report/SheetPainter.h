@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 
 #include <vector>
@@ -27,6 +28,11 @@ public:
 
     // Paints everything that meets area (sheet pixels).
     void paint(QPainter &painter, const QRect &area, const Options &options) const;
+
+    // The font of cell text at a size in points. Its glyphs are the font's own for each
+    // character (no contextual substitution where the script does not need it), so a PDF's
+    // text layer can name the character behind every glyph.
+    static QFont cellFont(int points);
 
     // Excel-style column name: 1 -> "A", 27 -> "AA".
     static QString columnName(int col);
