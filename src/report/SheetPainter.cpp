@@ -220,8 +220,12 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
     };
 
     if (any) {
-        for (int r = r0; r <= r1; ++r) {
-            if (ys[size_t(r) + 1] == ys[size_t(r)])
+        const bool limited = opt.lastRow >= opt.firstRow;
+        const int cr0 = limited ? std::max(r0, opt.firstRow) : r0;
+        const int cr1 = limited ? std::min(r1, opt.lastRow) : r1;
+        auto hidden = [&](int r) { return ys[size_t(r) + 1] == ys[size_t(r)]; };
+        for (int r = cr0; r <= cr1; ++r) {
+            if (hidden(r))
                 continue;
             for (int c = c0; c <= c1; ++c) {
                 if (covered.contains(key(c, r)))
@@ -230,8 +234,11 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
                     paintContent(*cell, cellRect(c, r));
             }
         }
-        for (const QRect &g : merges)
+        for (const QRect &g : merges) {
+            if (limited && (g.top() < cr0 || g.top() > cr1 || hidden(g.top())))
+                continue;
             paintContent(m.cell(g.left(), g.top()), rangeRect(g));
+        }
 
         // Borders last, over the contents; a merged area keeps only its outer edges.
         for (int r = r0; r <= r1; ++r) {

@@ -17,6 +17,12 @@ public:
     {
         bool headers = true; // the header row and column, when the model shows them
         bool gridLines = true; // the light grid between cells (not printed)
+        // A printed page's rows: only their contents are painted, the rows around them show
+        // their borders only. Clipping hides the text of a neighbouring page's row on paper
+        // but not from a PDF's text layer. A merged area's content belongs to its first row,
+        // and a hidden row has none. lastRow < firstRow: no limit (the screen).
+        int firstRow = 0;
+        int lastRow = -1;
     };
 
     explicit SheetPainter(const SheetModel &model);

@@ -93,7 +93,7 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
         // A thick border on the outer edge reaches 2 pixels beyond the cells.
         const QRect area(0, top, width, height);
         p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
-        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false});
+        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false, first, last});
         p.restore();
     }
     if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {

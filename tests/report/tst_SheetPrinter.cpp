@@ -48,6 +48,7 @@ private slots:
     void pageBreaksKeepMergedAreas();
     void pdfHasEveryPage();
     void pdfTextIsThePrintedText();
+    void pdfPageHoldsOnlyItsRows();
     void dialogsCancelled();
 
 private:
@@ -243,6 +244,46 @@ void TestSheetPrinter::pdfTextIsThePrintedText()
          texts + QStringList {QStringLiteral("12.5"), QStringLiteral("Marrel软件")})
         QVERIFY2(flat.contains(withoutSpaces(t)),
                  qPrintable(t + QStringLiteral(" not in: ") + text));
+}
+
+// Each page of a PDF holds the text of its own rows only: nothing of the rows just above or
+// below it (drawn and clipped away), nothing of a hidden row.
+void TestSheetPrinter::pdfPageHoldsOnlyItsRows()
+{
+    QVERIFY2(pdftext::available(), "pdftotext is missing: run scripts/setup-deps.sh");
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(81, 0);
+    c.SetColWidth(0, 200, 1, 0);
+    for (int r = 1; r <= 80; ++r) {
+        c.SetRowHeight(1, 40, r, 0);
+        c.S(1, r, 0, QStringLiteral("第%1行").arg(r));
+    }
+    c.DrawGridLine(1, 1, 2, 80, 0, 2, -1);
+    const int hidden = 30;
+    c.SetRowHeight(1, 0, hidden, 0);
+    // A merged pair whose text sits in its first row.
+    c.S(2, 50, 0, QStringLiteral("第50行合并"));
+    c.MergeCells(2, 50, 2, 51);
+    const auto pages = SheetPrinter(c.model()).pages();
+    QVERIFY(pages.size() >= 3);
+    const QString pdf = printPdf(c.model(), m_dir.filePath(QStringLiteral("rows.pdf")));
+    const QRegularExpression label(QStringLiteral("第(\\d+)行"));
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const QString text = pdftext::text(pdf, i + 1);
+        QVERIFY2(!text.startsWith(QLatin1String("<pdftotext")), qPrintable(text));
+        QList<int> found;
+        for (auto it = label.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured(1).toInt());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        QList<int> expected;
+        for (int r = pages[size_t(i)].first; r <= pages[size_t(i)].second; ++r)
+            if (r != hidden)
+                expected.append(r);
+        QCOMPARE(found, expected);
+    }
 }
 
 // Answers the next modal dialog by rejecting it, remembering its class.
