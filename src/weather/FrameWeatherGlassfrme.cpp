@@ -7,6 +7,7 @@
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/WeatherReader.h"
+#include "weather/frmWeatherPrint.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -710,10 +711,19 @@ void TFrameWeatherGlassfrme::btn2Click()
     pm1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
-// Project management, project files and printing open their own windows; those windows are
+// Project management and project files open their own windows; those windows are
 // not built yet, so the entries do nothing.
 void TFrameWeatherGlassfrme::N1Click() { }
 void TFrameWeatherGlassfrme::N4Click() { }
 void TFrameWeatherGlassfrme::N5Click() { }
-void TFrameWeatherGlassfrme::N7Click() { }
-void TFrameWeatherGlassfrme::N8Click() { }
+void TFrameWeatherGlassfrme::N7Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, false);
+}
+
+void TFrameWeatherGlassfrme::N8Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, true);
+}
