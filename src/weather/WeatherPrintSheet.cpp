@@ -99,51 +99,58 @@ void build(SheetModel &m, const QString &projectName, int year, bool withStatist
 
     // Row pairs of the months (and below them, empty pairs down to the last row); a day is one
     // merged cell unless it has a record with weather, which shows morning above afternoon.
+    // The statistics below the weather table take the place of the pairs they cover.
+    QList<QRect> merges;
+    merges.reserve(700);
+    const int top = FirstStatisticsRow;
     for (int row = 4; row <= lastRow; ++row) {
         m.setRowHeight(row, heights.months);
         if (row % 2 != 0 || row + 1 > lastRow)
             continue;
         const int month = row / 2 - 1;
         centredText(m, 1, row, monthNumeral(month));
-        m.mergeCells(1, row, 1, row + 1);
+        const int firstPair = withStatistics && row >= top ? StatisticsColumns + 1 : 1;
+        if (firstPair == 1)
+            merges.append(QRect(1, row, 1, 2));
         for (int day = 1; day <= 31; ++day) {
             const TDayWeather *w = month <= 12 ? weather.find(month, day) : nullptr;
             if (w && (w->am != -1 || w->pm != -1)) {
                 centredText(m, day + 1, row, ChangeToWeather(w->am));
                 centredText(m, day + 1, row + 1, ChangeToWeather(w->pm));
-            } else {
-                m.mergeCells(day + 1, row, day + 1, row + 1);
+            } else if (day + 1 >= firstPair) {
+                merges.append(QRect(day + 1, row, 1, 2));
             }
         }
     }
     frame(m, 1, 1, Columns, WeatherRows);
 
     if (withStatistics) {
-        const int top = FirstStatisticsRow;
         m.setRowHeight(WeatherRows + 1, 0);
         for (int row = WeatherRows + 2; row <= StatisticsRows; ++row)
             m.setRowHeight(row, 30);
         frame(m, 1, top, StatisticsColumns, StatisticsRows);
         centredText(m, 1, top, QStringLiteral("单位:天"));
-        m.mergeCells(1, top, 2, top + 1);
+        merges.append(QRect(1, top, 2, 2));
         for (int i = 1; i <= TWeatherCounts::YearRow; ++i) {
             const int col = 2 * i + 1;
             centredText(m, col, top,
                         i < TWeatherCounts::YearRow ? monthNumeral(i) + QStringLiteral("月")
                                                     : QStringLiteral("全年合计"));
-            m.mergeCells(col, top, col + 1, top + 1);
+            merges.append(QRect(col, top, 2, 2));
         }
         for (int code = 0; code < TWeatherCounts::Kinds; ++code) {
             const int row = top + 2 + 2 * code;
+            // The name keeps the centring its row pair was given above.
             m.setText(1, row, ChangeToWeather(code));
-            m.mergeCells(1, row, 2, row + 1);
+            merges.append(QRect(1, row, 2, 2));
             for (int i = 1; i <= TWeatherCounts::YearRow; ++i) {
                 const int col = 2 * i + 1;
                 centredText(m, col, row, SheetModel::numberText(weather.counts.at(i, code)));
-                m.mergeCells(col, row, col + 1, row + 1);
+                merges.append(QRect(col, row, 2, 2));
             }
         }
     }
+    m.mergeRanges(merges);
 
     m.readOnly = true;
     m.footLeft.clear();

@@ -3,9 +3,12 @@
 #include "weather/MonthWeather.h"
 #include "weather/WeatherCounts.h"
 
-#include <QSqlDatabase>
+#include <QString>
 
 #include <array>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 // One project's weather of one year, as the print window lays it out: the recorded days of
 // every month and the year's counts.
@@ -22,12 +25,32 @@ struct TWeatherYear
     }
 };
 
-// The year's records of a project: the rows of the print statement (the first row of a day is
-// the day's record, as on the calendar). The counts are left empty. Raises AppError when the
-// connection is not open or the statement fails.
-TWeatherYear ReadYearRecords(const QSqlDatabase &db, int projectId, int year);
+// Reads a year of one project on a weather connection in one statement: the rows of the print
+// statement (the first row of a day is the day's record, as on the calendar) and the year's
+// counts from the same rows, counted as the page's count statements count: every row, each
+// half whose code equals 0 ... 5 adds half a day to its month and to the year. The statement
+// is kept prepared on the connection's SQLite handle, like the page's reads.
+class TWeatherYearReader
+{
+public:
+    explicit TWeatherYearReader(QString connectionName);
+    ~TWeatherYearReader();
+    TWeatherYearReader(const TWeatherYearReader &) = delete;
+    TWeatherYearReader &operator=(const TWeatherYearReader &) = delete;
 
-// The year's records and, with `withCounts`, its counts as the weather page counts them, read
-// on the named connection. Raises AppError as above.
-TWeatherYear ReadWeatherYear(const QString &connectionName, int projectId, int year,
-                             bool withCounts);
+    // Raises AppError when the connection is not open or the statement fails.
+    TWeatherYear read(int projectId, int year);
+
+    // Finalizes the prepared statement; call before the connection is closed or reopened.
+    void reset();
+
+private:
+    sqlite3 *openHandle();
+
+    QString m_connection;
+    sqlite3 *m_handle = nullptr;
+    sqlite3_stmt *m_rows = nullptr;
+};
+
+// The same read with a reader of its own.
+TWeatherYear ReadWeatherYear(const QString &connectionName, int projectId, int year);

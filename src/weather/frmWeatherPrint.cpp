@@ -29,6 +29,7 @@ const QSize kButtonSize(75, 25);
 TfrmWeatherPrint::TfrmWeatherPrint(const QString &connectionName, QWidget *parent)
     : QDialog(parent)
     , FConnectionName(connectionName)
+    , FReader(std::make_unique<TWeatherYearReader>(connectionName))
 {
     setObjectName(QStringLiteral("frmWeatherPrint"));
     setWindowTitle(QStringLiteral("打印晴雨表"));
@@ -112,8 +113,7 @@ void TfrmWeatherPrint::placeButtons()
 
 void TfrmWeatherPrint::InitCellData()
 {
-    const TWeatherYear weather
-        = ReadWeatherYear(FConnectionName, FProjectID, FProjectYear, FAllPrint);
+    const TWeatherYear weather = FReader->read(FProjectID, FProjectYear);
     FWeatherRecords = weather.counts;
     WeatherPrintSheet::build(Cell1->model(), FProjectName, FProjectYear, FAllPrint, weather);
     Cell1->modelChanged();

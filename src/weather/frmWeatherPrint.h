@@ -6,11 +6,13 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPushButton;
 class QSplitter;
 class QWidget;
 class TCellControl;
+class TWeatherYearReader;
 
 // The print window: one project's weather of one year as a printable sheet (the weather table,
 // and with FAllPrint the year statistics below it), with spreadsheet export, print preview and
@@ -66,4 +68,5 @@ private:
     void withPrintSetup(const std::function<void()> &action);
 
     QString FConnectionName;
+    std::unique_ptr<TWeatherYearReader> FReader;
 };

@@ -6,6 +6,7 @@
 #include "WeatherTestSupport.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace printtest {
 
@@ -23,7 +24,7 @@ inline void fill(const QString &path)
     db.project(OtherProject, QStringLiteral("隧道"));
     db.project(Project, ProjectName);
     int id = 1;
-    auto day = [&](int project, const QString &date, int am, int pm) {
+    auto day = [&](int project, const QString &date, const QVariant &am, const QVariant &pm) {
         db.record(id++, project, date, am, pm);
     };
     day(Project, QStringLiteral("2016-01-31"), 0, 2);
@@ -36,6 +37,9 @@ inline void fill(const QString &path)
     day(Project, QStringLiteral("2016-03-12"), -1, 1); // afternoon only
     day(Project, QStringLiteral("2016-05-05 08:00:00"), 1, 0); // stored with a time
     day(Project, QStringLiteral("2016-06-15"), 3, 3);
+    day(Project, QStringLiteral("2016-06-15"), 0, 0); // a second row: counted, not shown
+    day(Project, QStringLiteral("2016-07-01"), 2.5, QStringLiteral("x")); // no codes
+    day(Project, QStringLiteral("2016-07-02"), QVariant(), 3); // NULL morning
     day(Project, QStringLiteral("2016-12-01"), 1, 3);
     day(Project, QStringLiteral("2016-12-31"), 2, 0);
     day(Project, QStringLiteral("2015-01-31"), 3, 3); // another year

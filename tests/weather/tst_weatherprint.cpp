@@ -471,7 +471,7 @@ void TestWeatherPrint::exportXlsx()
     const QJsonArray cells = book.value(QStringLiteral("cells")).toArray();
     QCOMPARE(cells.at(3).toArray().at(31).toString(), QStringLiteral("晴"));
     QCOMPARE(cells.at(26).toArray().at(1).toString(), QStringLiteral("雪"));
-    QCOMPARE(cells.at(31).toArray().at(26).toString(), QStringLiteral("5.5"));
+    QCOMPARE(cells.at(31).toArray().at(26).toString(), QStringLiteral("6.5"));
 }
 
 void TestWeatherPrint::overwriteQuestion_data()

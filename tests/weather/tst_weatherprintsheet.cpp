@@ -29,8 +29,8 @@ struct Day
 
 // The days of the fixture that have weather in at least one half (29 February included; 11
 // March is recorded with none).
-const QList<Day> kDaysWithWeather = {{1, 31}, {2, 29}, {3, 1}, {3, 2},  {3, 3},  {3, 4},
-                                     {3, 10}, {3, 12}, {5, 5}, {6, 15}, {12, 1}, {12, 31}};
+const QList<Day> kDaysWithWeather = {{1, 31}, {2, 29}, {3, 1},  {3, 2}, {3, 3},  {3, 4},  {3, 10},
+                                     {3, 12}, {5, 5},  {6, 15}, {7, 2}, {12, 1}, {12, 31}};
 
 QString rangeText(const QRect &r)
 {
@@ -110,7 +110,7 @@ SheetModel TestWeatherPrintSheet::sheet(int project, int year, bool withStatisti
 {
     SheetModel m;
     WeatherPrintSheet::build(m, ProjectName, year, withStatistics,
-                             ReadWeatherYear(kConnection, project, year, withStatistics));
+                             ReadWeatherYear(kConnection, project, year));
     return m;
 }
 
@@ -326,8 +326,9 @@ void TestWeatherPrintSheet::statistics()
     // Half-days as halves: March has 3 days 晴/晴, one 晴/雨 and a morning 晴.
     QCOMPARE(m.cell(7, 32).text, QStringLiteral("4"));
     QCOMPARE(m.cell(7, 36).text, QStringLiteral("0.5"));
-    QCOMPARE(m.cell(27, 32).text, QStringLiteral("5.5")); // 晴 in the year
-    QCOMPARE(m.cell(27, 38).text, QStringLiteral("1.5")); // 雪: 15 June and 1 December
+    QCOMPARE(m.cell(27, 32).text, QStringLiteral("6.5")); // 晴 in the year
+    QCOMPARE(m.cell(13, 32).text, QStringLiteral("1")); // 晴 of 15 June's second row
+    QCOMPARE(m.cell(27, 38).text, QStringLiteral("2")); // 雪: 15 June, 1 December, 2 July
     QCOMPARE(m.cell(3, 40).text, QStringLiteral("0")); // 雾 in January
     QCOMPARE(m.cell(5, 40).text, QStringLiteral("0.5")); // 雾 on 29 February
 }
