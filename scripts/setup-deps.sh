@@ -9,7 +9,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3
-    libxlsxwriter-dev libfreexl-dev python3-xlrd
+    libxlsxwriter-dev libfreexl-dev python3-xlrd poppler-utils
     # The WeChat window draws a real QR code (libqrencode); its test reads the code back with
     # an independent decoder (zbar).
     libqrencode-dev libzbar-dev

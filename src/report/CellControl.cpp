@@ -252,14 +252,22 @@ int TCellControl::PrintPreview(int pageSetup, int sheet)
     SheetPrinter::setupPrinter(printer, m_model);
     QPrintPreviewDialog dialog(&printer, this);
     dialog.setObjectName(QStringLiteral("dlgPrintPreview"));
-    connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter *p) { SheetPrinter::print(*p, m_model); });
-    return dialog.exec() == QDialog::Accepted ? 1 : 0;
+    // Nothing may throw through the dialog's signal: a failed printout is kept and reported.
+    m_lastError.clear();
+    connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter *p) {
+        try {
+            SheetPrinter::print(*p, m_model);
+        } catch (const AppError &e) {
+            m_lastError = e.message();
+        }
+    });
+    return dialog.exec() == QDialog::Accepted && m_lastError.isEmpty() ? 1 : 0;
 }
 
 int TCellControl::PrintSheet(int withDialog, int sheet)
 {
     checkSheet(sheet);
+    m_lastError.clear();
     QPrinter printer(QPrinter::HighResolution);
     SheetPrinter::setupPrinter(printer, m_model);
     if (withDialog) {

@@ -71,7 +71,8 @@ public:
     int PrintGetPaperWidth(int sheet) const;
     int PrintGetMargin(int side) const;
     void PrintSetFoot(const QString &left, const QString &middle, const QString &right);
-    // Modal preview (with page setup); 1 when it was printed from there, otherwise 0.
+    // Modal preview (with page setup); 1 when it was printed from there, otherwise 0 (a failed
+    // printout leaves its reason in lastError()).
     int PrintPreview(int pageSetup, int sheet);
     // Prints, after the printer dialog when withDialog is non-zero; 1 printed, 0 cancelled
     // or failed.

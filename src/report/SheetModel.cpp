@@ -282,6 +282,72 @@ void SheetModel::mergeCells(int col1, int row1, int col2, int row2)
     touch();
 }
 
+void SheetModel::mergeRanges(const QList<QRect> &ranges)
+{
+    QList<QRect> added;
+    added.reserve(ranges.size());
+    QRect box;
+    for (const QRect &r : ranges) {
+        int col1 = r.left(), row1 = r.top(), col2 = r.right(), row2 = r.bottom();
+        checkRange(col1, row1, col2, row2, "MergeCells");
+        added.append(QRect(QPoint(col1, row1), QPoint(col2, row2)));
+        box |= added.back();
+    }
+    if (added.isEmpty())
+        return;
+    // Only merged ranges that meet the new ones' box can be swallowed or overlapped.
+    QList<QRect> kept, live;
+    for (const QRect &r : std::as_const(m_merges))
+        (r.intersects(box) ? live : kept).append(r);
+    QHash<quint64, qsizetype> owner; // cell -> index in live
+    auto claim = [&](qsizetype i) {
+        const QRect &g = live[i];
+        for (int row = g.top(); row <= g.bottom(); ++row)
+            for (int col = g.left(); col <= g.right(); ++col)
+                owner.insert(key(col, row), i);
+    };
+    for (qsizetype i = 0; i < live.size(); ++i)
+        claim(i);
+    for (const QRect &range : std::as_const(added)) {
+        QList<qsizetype> met;
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            for (int col = range.left(); col <= range.right(); ++col) {
+                const auto it = owner.constFind(key(col, row));
+                if (it != owner.cend() && !met.contains(it.value()))
+                    met.append(it.value());
+            }
+        }
+        for (const qsizetype i : std::as_const(met)) {
+            const QRect &r = live[i];
+            if (!range.contains(r))
+                throw AppError(
+                    QStringLiteral("MergeCells: columns %1-%2, rows %3-%4 overlap the merged "
+                                   "range columns %5-%6, rows %7-%8")
+                        .arg(range.left())
+                        .arg(range.right())
+                        .arg(range.top())
+                        .arg(range.bottom())
+                        .arg(r.left())
+                        .arg(r.right())
+                        .arg(r.top())
+                        .arg(r.bottom()));
+        }
+        for (const qsizetype i : std::as_const(met)) {
+            for (int row = live[i].top(); row <= live[i].bottom(); ++row)
+                for (int col = live[i].left(); col <= live[i].right(); ++col)
+                    owner.remove(key(col, row));
+            live[i] = QRect();
+        }
+        if (range.width() > 1 || range.height() > 1) {
+            live.append(range);
+            claim(live.size() - 1);
+        }
+    }
+    live.removeIf([](const QRect &r) { return r.isNull(); });
+    m_merges = kept + live;
+    touch();
+}
+
 void SheetModel::unmergeCells(int col1, int row1, int col2, int row2)
 {
     checkRange(col1, row1, col2, row2, "UnmergeCells");

@@ -124,6 +124,10 @@ public:
     // Merged ranges (QRect: x = column, y = row). A new range swallows the ranges it contains;
     // a range that partly overlaps another raises AppError.
     void mergeCells(int col1, int row1, int col2, int row2);
+    // Merges the ranges in turn, as mergeCells on each would, in time proportional to their
+    // area instead of to the number of merged ranges. When one of them partly overlaps another
+    // range, AppError is raised and nothing has changed.
+    void mergeRanges(const QList<QRect> &ranges);
     // Removes every merged range that meets the given range.
     void unmergeCells(int col1, int row1, int col2, int row2);
     const QList<QRect> &mergedRanges() const { return m_merges; }

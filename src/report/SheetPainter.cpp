@@ -13,15 +13,6 @@
 
 namespace {
 
-QFont sheetFont(int points)
-{
-    QFont f;
-    f.setFamilies(platform::uiFontFamilies());
-    // Pixel sizes follow the painter's transform, so printing scales them with the sheet.
-    f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
-    return f;
-}
-
 // First index i with edges[i+1] > v (the column or row that holds coordinate v).
 int indexAt(const std::vector<int> &edges, int v)
 {
@@ -84,6 +75,16 @@ void fillHorizontal(QPainter &p, int y, int x0, int x1, const SheetBorder &b, co
 SheetPainter::SheetPainter(const SheetModel &model)
     : m_model(model)
 {
+}
+
+QFont SheetPainter::cellFont(int points)
+{
+    QFont f;
+    f.setFamilies(platform::uiFontFamilies());
+    // Pixel sizes follow the painter's transform, so printing scales them with the sheet.
+    f.setPixelSize(std::max(1, int(std::lround(points * 96.0 / 72.0))));
+    f.setStyleStrategy(QFont::PreferNoShaping);
+    return f;
 }
 
 std::vector<int> SheetPainter::columnEdges(const SheetModel &m, bool headers)
@@ -209,7 +210,7 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
             const int pts = c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize;
             auto it = fonts.find(pts);
             if (it == fonts.end())
-                it = fonts.emplace(pts, sheetFont(pts)).first;
+                it = fonts.emplace(pts, cellFont(pts)).first;
             p.setFont(it->second);
             p.setPen(m.paletteColor(c.textColor));
             p.drawText(rect.adjusted(3, 1, -4, -2), textFlags(c) | Qt::TextSingleLine,
@@ -219,8 +220,12 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
     };
 
     if (any) {
-        for (int r = r0; r <= r1; ++r) {
-            if (ys[size_t(r) + 1] == ys[size_t(r)])
+        const bool limited = opt.lastRow >= opt.firstRow;
+        const int cr0 = limited ? std::max(r0, opt.firstRow) : r0;
+        const int cr1 = limited ? std::min(r1, opt.lastRow) : r1;
+        auto hidden = [&](int r) { return ys[size_t(r) + 1] == ys[size_t(r)]; };
+        for (int r = cr0; r <= cr1; ++r) {
+            if (hidden(r))
                 continue;
             for (int c = c0; c <= c1; ++c) {
                 if (covered.contains(key(c, r)))
@@ -229,8 +234,11 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
                     paintContent(*cell, cellRect(c, r));
             }
         }
-        for (const QRect &g : merges)
+        for (const QRect &g : merges) {
+            if (limited && (g.top() < cr0 || g.top() > cr1 || hidden(g.top())))
+                continue;
             paintContent(m.cell(g.left(), g.top()), rangeRect(g));
+        }
 
         // Borders last, over the contents; a merged area keeps only its outer edges.
         for (int r = r0; r <= r1; ++r) {
@@ -260,7 +268,7 @@ void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) con
 
     if (opt.headers && (m.showTopLabel || m.showSideLabel)) {
         const QColor face(236, 236, 236), line(160, 160, 160);
-        p.setFont(sheetFont(9));
+        p.setFont(cellFont(9));
         p.setPen(Qt::black);
         const int hc0 = std::max(1, indexAt(xs, area.left()));
         const int hc1 = std::min(cols - 1, indexAt(xs, area.right()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QRect>
 
 #include <vector>
@@ -16,6 +17,12 @@ public:
     {
         bool headers = true; // the header row and column, when the model shows them
         bool gridLines = true; // the light grid between cells (not printed)
+        // A printed page's rows: only their contents are painted, the rows around them show
+        // their borders only. Clipping hides the text of a neighbouring page's row on paper
+        // but not from a PDF's text layer. A merged area's content belongs to its first row,
+        // and a hidden row has none. lastRow < firstRow: no limit (the screen).
+        int firstRow = 0;
+        int lastRow = -1;
     };
 
     explicit SheetPainter(const SheetModel &model);
@@ -27,6 +34,11 @@ public:
 
     // Paints everything that meets area (sheet pixels).
     void paint(QPainter &painter, const QRect &area, const Options &options) const;
+
+    // The font of cell text at a size in points. Its glyphs are the font's own for each
+    // character (no contextual substitution where the script does not need it), so a PDF's
+    // text layer can name the character behind every glyph.
+    static QFont cellFont(int points);
 
     // Excel-style column name: 1 -> "A", 27 -> "AA".
     static QString columnName(int col);

@@ -1,12 +1,13 @@
 #include "report/SheetPrinter.h"
 
 #include "platform/AppError.h"
-#include "platform/UiFontFamilies.h"
+#include "report/PdfTextMap.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"
 
 #include <QPageLayout>
 #include <QPageSize>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrinter>
 
@@ -92,14 +93,11 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
         // A thick border on the outer edge reaches 2 pixels beyond the cells.
         const QRect area(0, top, width, height);
         p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
-        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false});
+        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false, first, last});
         p.restore();
     }
     if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {
-        QFont f;
-        f.setFamilies(platform::uiFontFamilies());
-        f.setPixelSize(12);
-        p.setFont(f);
+        p.setFont(SheetPainter::cellFont(9)); // 12 pixels
         p.setPen(Qt::black);
         const QRectF band(ml, m_paper.height() - mb, availW, mb * 0.6);
         p.drawText(band, Qt::AlignLeft | Qt::AlignVCenter, m.footLeft);
@@ -136,6 +134,38 @@ void SheetPrinter::print(QPrinter &printer, const SheetModel &model)
         layout.paintPage(p, i);
     }
     p.end();
+    // A PDF file: its text layer names the characters printed (see PdfTextMap).
+    // (A preview paints through its own engine and writes no file.)
+    const QPaintEngine *engine = printer.paintEngine();
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()
+        && engine && engine->type() == QPaintEngine::Pdf
+        && printer.printerState() != QPrinter::Error) {
+        QString error;
+        if (!textMap(model).applyToFile(printer.outputFileName(), &error))
+            throw AppError(QStringLiteral("The text of %1 cannot be written: %2")
+                               .arg(printer.outputFileName(), error));
+    }
+}
+
+PdfTextMap SheetPrinter::textMap(const SheetModel &model)
+{
+    PdfTextMap map;
+    const std::vector<int> ys = SheetPainter::rowEdges(model, false);
+    QHash<int, QFont> fonts;
+    model.forEachCell([&](int col, int row, const SheetCell &cell) {
+        if (col < 1 || row < 1 || ys[size_t(row) + 1] == ys[size_t(row)]
+            || cell.kind == SheetCell::Empty)
+            return;
+        const int points = cell.fontSize > 0 ? cell.fontSize : SheetModel::DefaultFontSize;
+        auto font = fonts.find(points);
+        if (font == fonts.end())
+            font = fonts.insert(points, SheetPainter::cellFont(points));
+        map.addText(SheetModel::displayText(cell), *font);
+    });
+    const QFont foot = SheetPainter::cellFont(9);
+    for (const QString &text : {model.footLeft, model.footMiddle, model.footRight})
+        map.addText(text, foot);
+    return map;
 }
 
 QList<QImage> SheetPrinter::renderImages(const SheetModel &model, int dpi)

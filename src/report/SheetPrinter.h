@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+class PdfTextMap;
 class QPainter;
 class QPrinter;
 class SheetModel;
@@ -34,8 +35,12 @@ public:
 
     // Prepares a printer: A4, the model's orientation, full-page coordinates.
     static void setupPrinter(QPrinter &printer, const SheetModel &model);
-    // Prints every page on the printer with its current page layout.
+    // Prints every page on the printer with its current page layout. A PDF file printed this
+    // way has a text layer that names the printed characters. Raises AppError when the
+    // printer cannot start or the PDF file cannot be completed.
     static void print(QPrinter &printer, const SheetModel &model);
+    // The texts a printout of the sheet draws, with their fonts.
+    static PdfTextMap textMap(const SheetModel &model);
     // The pages as images at the given resolution.
     static QList<QImage> renderImages(const SheetModel &model, int dpi);
 

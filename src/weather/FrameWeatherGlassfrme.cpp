@@ -12,6 +12,7 @@
 #include "weather/WeatherReader.h"
 #include "weather/frmWeatherChoice.h"
 #include "weather/frmWeatherProject.h"
+#include "weather/frmWeatherPrint.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -836,5 +837,14 @@ void TFrameWeatherGlassfrme::N5Click()
     });
 }
 
-void TFrameWeatherGlassfrme::N7Click() { }
-void TFrameWeatherGlassfrme::N8Click() { }
+void TFrameWeatherGlassfrme::N7Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, false);
+}
+
+void TFrameWeatherGlassfrme::N8Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, true);
+}

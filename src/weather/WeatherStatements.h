@@ -106,3 +106,17 @@ inline constexpr const char *CreateDayIndex
 inline constexpr const char *SchemaCheck = "select count(*) from sqlite_master";
 
 } // namespace WeatherSql
+
+// ---- printing ------------------------------------------------------------------------------
+
+namespace WeatherSql {
+
+// The rows of the print statement (YearRecords) with only what the year sheet shows and counts:
+// each row's day text (its year, month and day are the fixed places of the yyyy-MM-dd text)
+// and its two codes, all read from the day index. Project key, first and last day text of the
+// year.
+inline constexpr const char *YearDayCodesByDay
+    = "select date(WeatherDate) as DayText, Am, Pm from WeatherRecord where ProjectID = ? "
+      "and date(WeatherDate) >= ? and date(WeatherDate) <= ?";
+
+} // namespace WeatherSql

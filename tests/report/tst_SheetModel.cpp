@@ -22,6 +22,8 @@ private slots:
     void badInput_data();
     void badInput();
     void merges();
+    void mergeRangesAtOnce_data();
+    void mergeRangesAtOnce();
     void numberText_data();
     void numberText();
     void palette();
@@ -159,6 +161,61 @@ void TestSheetModel::merges()
     QVERIFY(m.mergeAt(5, 4).isNull());
     m.unmergeCells(1, 1, 32, 43);
     QVERIFY(m.mergedRanges().isEmpty());
+}
+
+void TestSheetModel::mergeRangesAtOnce_data()
+{
+    QTest::addColumn<QList<QRect>>("before"); // merged one by one first
+    QTest::addColumn<QList<QRect>>("ranges");
+    QTest::addColumn<bool>("overlap");
+    const QList<QRect> pairs = {QRect(3, 30, 1, 2), QRect(4, 30, 1, 2), QRect(5, 30, 1, 2)};
+    QTest::newRow("separate ranges") << QList<QRect> {QRect(1, 1, 32, 2)}
+                                     << QList<QRect> {QRect(2, 4, 1, 2), QRect(3, 4, 1, 2),
+                                                      QRect(1, 6, 1, 1), QRect(9, 9, 3, 1)}
+                                     << false;
+    QTest::newRow("swallowing ranges merged before") << pairs << QList<QRect> {QRect(3, 30, 2, 2)}
+                                                     << false;
+    QTest::newRow("swallowing ranges of the same call")
+        << QList<QRect> {} << (pairs + QList<QRect> {QRect(3, 30, 3, 2), QRect(3, 30, 3, 4)})
+        << false;
+    QTest::newRow("the same range twice") << QList<QRect> {QRect(2, 2, 2, 2)}
+                                          << QList<QRect> {QRect(2, 2, 2, 2), QRect(2, 2, 2, 2)}
+                                          << false;
+    QTest::newRow("partly over a range merged before")
+        << pairs << QList<QRect> {QRect(1, 1, 1, 2), QRect(5, 31, 2, 2)} << true;
+    QTest::newRow("partly over a range of the same call")
+        << QList<QRect> {} << QList<QRect> {QRect(1, 1, 2, 2), QRect(2, 2, 2, 2)} << true;
+}
+
+// Many ranges at once end as merging them one by one does; an overlap changes nothing.
+void TestSheetModel::mergeRangesAtOnce()
+{
+    QFETCH(QList<QRect>, before);
+    QFETCH(QList<QRect>, ranges);
+    QFETCH(bool, overlap);
+    SheetModel batch, single;
+    for (SheetModel *m : {&batch, &single}) {
+        m->setColumnCount(40);
+        m->setRowCount(40);
+        for (const QRect &r : before)
+            m->mergeCells(r.left(), r.top(), r.right(), r.bottom());
+    }
+    const QList<QRect> was = batch.mergedRanges();
+    if (overlap) {
+        QVERIFY_THROWS_EXCEPTION(AppError, batch.mergeRanges(ranges));
+        QCOMPARE(batch.mergedRanges(), was);
+        return;
+    }
+    batch.mergeRanges(ranges);
+    for (const QRect &r : ranges)
+        single.mergeCells(r.left(), r.top(), r.right(), r.bottom());
+    QList<QRect> a = batch.mergedRanges(), b = single.mergedRanges();
+    auto order = [](const QRect &x, const QRect &y) {
+        return std::pair(x.top(), x.left()) < std::pair(y.top(), y.left());
+    };
+    std::sort(a.begin(), a.end(), order);
+    std::sort(b.begin(), b.end(), order);
+    QCOMPARE(a, b);
 }
 
 void TestSheetModel::numberText_data()

@@ -1,3 +1,4 @@
+#include "PdfText.h"
 #include "SampleSheet.h"
 
 #include "report/CellControl.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -45,6 +47,8 @@ private slots:
     void scaledToPageWidth();
     void pageBreaksKeepMergedAreas();
     void pdfHasEveryPage();
+    void pdfTextIsThePrintedText();
+    void pdfPageHoldsOnlyItsRows();
     void dialogsCancelled();
 
 private:
@@ -183,6 +187,103 @@ void TestSheetPrinter::pdfHasEveryPage()
     QVERIFY(data.startsWith("%PDF"));
     const int pages = int(SheetPrinter(c.model()).pages().size());
     QCOMPARE(int(data.count("/Type /Page\n")) + int(data.count("/Type /Page\r")), pages);
+}
+
+namespace {
+
+QString printPdf(const SheetModel &model, const QString &path)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    SheetPrinter::setupPrinter(printer, model);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    SheetPrinter::print(printer, model);
+    return path;
+}
+
+QString withoutSpaces(QString s)
+{
+    s.remove(QRegularExpression(QStringLiteral("\\s")));
+    return s;
+}
+
+} // namespace
+
+// A reader that extracts or searches the PDF gets the characters that were printed: not the
+// radicals that share a glyph with an ideograph, not digits lost to a contextual glyph.
+void TestSheetPrinter::pdfTextIsThePrintedText()
+{
+    QVERIFY2(pdftext::available(), "pdftotext is missing: run scripts/setup-deps.sh");
+    const QStringList texts = {QStringLiteral("一月"),
+                               QStringLiteral("十二月"),
+                               QStringLiteral("雨"),
+                               QStringLiteral("晴"),
+                               QStringLiteral("全年合计"),
+                               QStringLiteral("单位:天"),
+                               QStringLiteral("R1 A12 x7"),
+                               QStringLiteral("3.5"),
+                               QStringLiteral("工程  2016年晴雨表")};
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(int(texts.size()) + 1, 0);
+    c.SetColWidth(0, 300, 1, 0);
+    for (int i = 0; i < texts.size(); ++i)
+        c.S(1, i + 1, 0, texts[i]);
+    c.D(2, 1, 0, 12.5);
+    c.PrintSetFoot(QString(), QString(), QStringLiteral("Marrel软件"));
+    const QString pdf = printPdf(c.model(), m_dir.filePath(QStringLiteral("text.pdf")));
+    QFile file(pdf);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(pdftext::xrefProblem(file.readAll()), QString());
+    const QString text = pdftext::text(pdf);
+    QVERIFY2(!text.startsWith(QLatin1String("<pdftotext")), qPrintable(text));
+    QCOMPARE(pdftext::radicalsIn(text), QString());
+    const QString flat = withoutSpaces(text);
+    for (const QString &t :
+         texts + QStringList {QStringLiteral("12.5"), QStringLiteral("Marrel软件")})
+        QVERIFY2(flat.contains(withoutSpaces(t)),
+                 qPrintable(t + QStringLiteral(" not in: ") + text));
+}
+
+// Each page of a PDF holds the text of its own rows only: nothing of the rows just above or
+// below it (drawn and clipped away), nothing of a hidden row.
+void TestSheetPrinter::pdfPageHoldsOnlyItsRows()
+{
+    QVERIFY2(pdftext::available(), "pdftotext is missing: run scripts/setup-deps.sh");
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(81, 0);
+    c.SetColWidth(0, 200, 1, 0);
+    for (int r = 1; r <= 80; ++r) {
+        c.SetRowHeight(1, 40, r, 0);
+        c.S(1, r, 0, QStringLiteral("第%1行").arg(r));
+    }
+    c.DrawGridLine(1, 1, 2, 80, 0, 2, -1);
+    const int hidden = 30;
+    c.SetRowHeight(1, 0, hidden, 0);
+    // A merged pair whose text sits in its first row.
+    c.S(2, 50, 0, QStringLiteral("第50行合并"));
+    c.MergeCells(2, 50, 2, 51);
+    const auto pages = SheetPrinter(c.model()).pages();
+    QVERIFY(pages.size() >= 3);
+    const QString pdf = printPdf(c.model(), m_dir.filePath(QStringLiteral("rows.pdf")));
+    const QRegularExpression label(QStringLiteral("第(\\d+)行"));
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const QString text = pdftext::text(pdf, i + 1);
+        QVERIFY2(!text.startsWith(QLatin1String("<pdftotext")), qPrintable(text));
+        QList<int> found;
+        for (auto it = label.globalMatch(text); it.hasNext();)
+            found.append(it.next().captured(1).toInt());
+        std::sort(found.begin(), found.end());
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+        QList<int> expected;
+        for (int r = pages[size_t(i)].first; r <= pages[size_t(i)].second; ++r)
+            if (r != hidden)
+                expected.append(r);
+        QCOMPARE(found, expected);
+    }
 }
 
 // Answers the next modal dialog by rejecting it, remembering its class.
