@@ -39,6 +39,15 @@ tvn_picture(weather_snow.svg     Weather/pic/雪.bmp 24 24)
 tvn_picture(weather_fog.svg      Weather/pic/雾.bmp 24 24)
 tvn_picture(weather_haze.svg     Weather/pic/霾.bmp 24 24)
 
+# The same kinds beside the radio items of the weather entry dialog (35 x 35), carried inside
+# the program.
+tvn_builtin_picture(weather_clear.svg    weather_clear.png    35 35)
+tvn_builtin_picture(weather_overcast.svg weather_overcast.png 35 35)
+tvn_builtin_picture(weather_rain.svg     weather_rain.png     35 35)
+tvn_builtin_picture(weather_snow.svg     weather_snow.png     35 35)
+tvn_builtin_picture(weather_fog.svg      weather_fog.png      35 35)
+tvn_builtin_picture(weather_haze.svg     weather_haze.png     35 35)
+
 # Tile pictures of the default tool and game catalogues.
 tvn_picture(tool_standard.svg   Tools/Standard.png   72 72)
 tvn_picture(tool_ministry.svg   Tools/Ministry.png   72 72)
@@ -67,6 +76,10 @@ tvn_builtin_picture(btn_link.svg        btn_Link.png        48 48)
 tvn_builtin_picture(btn_skin.svg        btn_SkinButton.png  24 24)
 tvn_builtin_picture(btn_mini.svg        btn_MiniButton.png  24 24)
 tvn_builtin_picture(btn_close.svg       btn_CloseButton.png 24 24)
+
+# The login dialog's illustration and the logo of the not-logged-in login panel.
+tvn_builtin_picture(login_picture.svg login_picture.png 141 169)
+tvn_builtin_picture(login_logo.svg    login_logo.png    244 82)
 
 # The news viewer's offline notice (129 x 145 beside its text), carried inside kvNews.
 tvn_viewer_picture(news_offline.svg news_offline.png 129 145)

@@ -10,7 +10,13 @@ PACKAGES=(
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3
     libxlsxwriter-dev libfreexl-dev python3-xlrd
+    # The WeChat window draws a real QR code (libqrencode); its test reads the code back with
+    # an independent decoder (zbar).
+    libqrencode-dev libzbar-dev
     libgl-dev
+    # OpenSSL's libcrypto: Ed25519 signatures of the downloaded tool catalogue (checked by the
+    # program, made for the local stand-in at build time).
+    libssl-dev
     fonts-noto-cjk xvfb xauth
     "$@"
 )

@@ -1,9 +1,11 @@
 #include "catalogue/frmGameBox.h"
-#include "catalogue/frmToolBox.h"
 #include "core/DataFolder.h"
+#include "online/MoreToolsParts.h"
 #include "online/NewsPanel.h"
+#include "online/OnlineToolBox.h"
 #include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
+#include "online/UserLogin.h"
 #include "online/WebGuideFrme.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
@@ -25,7 +27,8 @@ int main(int argc, char *argv[])
 
     MainWindowParts parts;
     parts.toolBox = [](QWidget *parent) -> ShellPage * {
-        auto *page = new TfrmToolBox(parent);
+        auto *page = new TOnlineToolBox(parent, TUserLogin::Shared());
+        page->FMoreTools = MoreToolsParts();
         page->FNewsPanel = InitNewsPanel;
         return page;
     };

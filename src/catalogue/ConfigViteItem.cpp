@@ -28,12 +28,14 @@ enum Field {
     fImageFileName,
     fIsUser,
     fItemType,
+    fSha256,
     fNone
 };
 
 const char *const kFieldNames[]
     = {"Index", "ItemID",      "Version",     "FolderName",    "ExeName", "RunType",
-       "Text",  "Description", "ExeFileName", "ImageFileName", "IsUser",  "ItemType"};
+       "Text",  "Description", "ExeFileName", "ImageFileName", "IsUser",  "ItemType",
+       "Sha256"};
 
 Field fieldOf(QStringView name)
 {
@@ -96,6 +98,9 @@ void assignField(TConfigViteItem *item, Field field, const QString &value)
     case fItemType:
         item->ItemType = TConfigViewItemType(quint8(VariantToInt(v)));
         break;
+    case fSha256:
+        item->Sha256 = VariantToText(v);
+        break;
     case fNone:
         break;
     }
@@ -146,6 +151,7 @@ void TConfigViteItem::Assign(const TConfigViteItem *AConfigViteItem)
     ImageFileName = AConfigViteItem->ImageFileName;
     IsUser = AConfigViteItem->IsUser;
     ItemType = AConfigViteItem->ItemType;
+    Sha256 = AConfigViteItem->Sha256;
     // Exactly one item owns a temporary picture: the copy gets a file of its own, so neither
     // item's end takes the other's picture away.
     FDeleteImageFile = false;
@@ -250,7 +256,8 @@ QStringList TConfigViteItem::fieldValues() const
             ExeFileName,
             ImageFileName,
             IsUser ? QStringLiteral("true") : QStringLiteral("false"),
-            QString::number(int(ItemType))};
+            QString::number(int(ItemType)),
+            Sha256};
 }
 
 void TConfigViteItem::SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem)

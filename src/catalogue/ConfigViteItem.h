@@ -43,6 +43,9 @@ public:
     QString ImageFileName;
     bool IsUser = false;
     TConfigViewItemType ItemType = cvitNormal;
+    // SHA-256 of a downloadable tool's package as 64 hex digits; checked before the package
+    // is copied or run.
+    QString Sha256;
 
     // ImageFileName names a temporary icon bitmap that goes with this item.
     bool DeleteImageFile() const { return FDeleteImageFile; }
@@ -59,7 +62,7 @@ public:
     // The same from a reader standing on the item's start element; reads through its end
     // element. Raises AppError as above, after the item element was read to its end.
     static void InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *AConfigViteItem);
-    // Appends the twelve field elements to the empty, just created item element.
+    // Appends the field elements to the empty, just created item element.
     static void SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem);
 
     // Replaces the list's items by the items of the catalogue file. A missing or empty file

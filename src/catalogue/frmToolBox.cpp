@@ -105,7 +105,9 @@ void TfrmToolBox::IniData()
 
 void TfrmToolBox::FirstInit()
 {
+    InitShareButtons();
     SetMoreToolsCount(-1);
+    InitLogin();
     InitNews();
 }
 

@@ -55,9 +55,12 @@ public:
     void InitNews() override;
 
 protected:
-    // The steps of the first initialisation. The online part adds its own around these: the
-    // share buttons' pictures before, the login check and the news headlines after.
+    // The steps of the first initialisation, in order: the share buttons' pictures, the more
+    // count, the automatic login, the news headlines.
     virtual void FirstInit();
+    // The online part's steps of the first initialisation; nothing here.
+    virtual void InitShareButtons() {}
+    virtual void InitLogin() {}
     void resizeEvent(QResizeEvent *event) override;
 
 private:

@@ -192,9 +192,15 @@ QVariant ReadSettingsValue(const QString &settingsFile, const QString &section,
         return defaultValue;
     const QSettings settings(settingsFile, QSettings::IniFormat);
     const QVariant value = settings.value(section + QLatin1Char('/') + key, defaultValue);
-    // QSettings reads an unquoted value holding commas as a list; the file means the text.
+    // QSettings reads an unquoted value holding commas as a list and cuts it at ";"; the
+    // file, written by hand as a Windows profile is, means the whole text.
     if (value.typeId() == QMetaType::QStringList)
         return rawIniValue(settingsFile, section, key);
+    if (value.isValid() && value.typeId() == QMetaType::QString) {
+        const QString raw = rawIniValue(settingsFile, section, key);
+        if (raw.contains(QLatin1Char(';')) && !raw.startsWith(QLatin1Char('"')))
+            return raw;
+    }
     return value;
 }
 
@@ -358,13 +364,18 @@ void RunHiddenAndWait(const QString &program, const QStringList &arguments,
     platform::runAndWait(program, arguments, workingDirectory);
 }
 
-void RunInstaller(const QString &packagePath)
+bool RunInstaller(const QString &packagePath, int timeoutMs)
 {
+    const auto ran = [](const platform::RunOutcome &outcome) {
+        return outcome.started && outcome.finished && !outcome.crashed && outcome.exitCode == 0;
+    };
     const QFileInfo package(packagePath);
     const QString folder = package.absolutePath();
+    bool ok = false;
     if (package.exists())
-        RunHiddenAndWait(package.absoluteFilePath(), {}, folder);
+        ok = ran(platform::runAndWait(package.absoluteFilePath(), {}, folder, timeoutMs));
     const QString batch = platform::resolvePath(folder, QStringLiteral("注册.bat"));
     if (QFileInfo::exists(batch))
-        RunHiddenAndWait(batch, {}, folder);
+        ok = ran(platform::runAndWait(batch, {}, folder, timeoutMs)) && ok;
+    return ok;
 }

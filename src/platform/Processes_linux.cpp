@@ -29,12 +29,32 @@ QString wineProgram()
     return QStandardPaths::findExecutable(QStringLiteral("wine"));
 }
 
+// What the file's first bytes say it is: a native program or script runs directly whatever
+// its name (downloaded packages keep their ".exe" names), a PE file needs wine.
+enum class FileKind { Unknown, Native, Windows };
+
+FileKind kindOfContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileKind::Unknown;
+    const QByteArray head = file.read(4);
+    if (head.startsWith("\x7f" "ELF") || head.startsWith("#!"))
+        return FileKind::Native;
+    if (head.startsWith("MZ"))
+        return FileKind::Windows;
+    return FileKind::Unknown;
+}
+
 // Puts wine in front of a Windows program; empty when it cannot run here.
 QStringList nativeCommand(QStringList words)
 {
     if (words.isEmpty())
         return {};
-    if (!isWindowsProgram(words.first()))
+    const FileKind kind = kindOfContent(words.first());
+    if (kind == FileKind::Native)
+        return words;
+    if (kind == FileKind::Unknown && !isWindowsProgram(words.first()))
         return words;
     const QString wine = wineProgram();
     if (wine.isEmpty())

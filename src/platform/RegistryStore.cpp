@@ -4,6 +4,7 @@
 #include "platform/SaveFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -58,9 +59,18 @@ bool RegistryStore::readBool(const QString &name) const
 
 void RegistryStore::write(const QString &name, const QVariant &value) const
 {
+    // The store holds the remembered login: only its owner may read it. A new file is made
+    // private before anything is written to it; the whole-file save keeps its permissions.
+    constexpr QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
     QDir().mkpath(QFileInfo(m_userFile).absolutePath());
+    if (!QFileInfo::exists(m_userFile)) {
+        QFile created(m_userFile);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly))
+            created.close();
+    }
     if (!saveIniValue(m_userFile, name, value))
         throw AppError(QStringLiteral("Unable to write to %1").arg(m_userFile));
+    QFile::setPermissions(m_userFile, ownerOnly);
 }
 
 } // namespace platform

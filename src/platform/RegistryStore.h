@@ -20,7 +20,8 @@ public:
     // A value that does not exist reads as empty text or false.
     QString readText(const QString &name) const;
     bool readBool(const QString &name) const;
-    // Raises AppError("Unable to write to <file>") when the store cannot be written.
+    // Raises AppError("Unable to write to <file>") when the store cannot be written. The
+    // user's file is readable by its owner only.
     void write(const QString &name, const QVariant &value) const;
 
     const QString &userFile() const { return m_userFile; }

@@ -4,13 +4,19 @@
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "weather/ColumnFit.h"
+#include "weather/ProjectFileDialogs.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherDayRecord.h"
+#include "weather/WeatherProjectFile.h"
 #include "weather/WeatherReader.h"
+#include "weather/frmWeatherChoice.h"
+#include "weather/frmWeatherProject.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QCursor>
+#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -701,7 +707,44 @@ void TFrameWeatherGlassfrme::btn1Click()
             box.exec();
             return;
         }
-        // The weather entry dialog for the selected day is not built yet.
+        const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
+        TfrmWeatherChoice dialog(window());
+        dialog.SetConnection(Unicon1());
+        for (int i = 0; i < cbbProjectName->count(); ++i)
+            dialog.cbbProjectName->addItem(cbbProjectName->itemText(i),
+                                           cbbProjectName->itemData(i));
+        dialog.cbbProjectName->setCurrentIndex(cbbProjectName->currentIndex());
+        dialog.dtpDate->setDate(QDate(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day));
+        dialog.FbSave = false;
+        dialog.exec();
+
+        const int chosen = dialog.cbbProjectName->currentIndex();
+        if (chosen >= 0 && dialog.FbSave) {
+            const int key = dialog.cbbProjectName->itemData(chosen).toInt();
+            FCurrProjectID = key;
+            // A failed write leaves the page as it was; the project list is still copied back.
+            step([&] {
+                RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                 dialog.PmCode());
+                GetCurrentMonthWeatherData();
+                RepaintGrid();
+                CountCellData();
+            });
+        }
+
+        // The user may have created a project in the dialog.
+        const int oldIndex = cbbProjectName->currentIndex();
+        const QVariant oldKey = cbbProjectName->currentData();
+        {
+            const QSignalBlocker block(cbbProjectName);
+            cbbProjectName->clear();
+            for (int i = 0; i < dialog.cbbProjectName->count(); ++i)
+                cbbProjectName->addItem(dialog.cbbProjectName->itemText(i),
+                                        dialog.cbbProjectName->itemData(i));
+            cbbProjectName->setCurrentIndex(chosen);
+        }
+        if (cbbProjectName->currentIndex() != oldIndex || cbbProjectName->currentData() != oldKey)
+            cbbProjectNamePropertiesChange();
     });
 }
 
@@ -710,10 +753,88 @@ void TFrameWeatherGlassfrme::btn2Click()
     pm1->popup(QCursor::pos() + QPoint(-30, 12));
 }
 
-// Project management, project files and printing open their own windows; those windows are
-// not built yet, so the entries do nothing.
-void TFrameWeatherGlassfrme::N1Click() { }
-void TFrameWeatherGlassfrme::N4Click() { }
-void TFrameWeatherGlassfrme::N5Click() { }
+void TFrameWeatherGlassfrme::N1Click()
+{
+    {
+        TfrmWeatherProject dialog(window());
+        dialog.SetConnection(Unicon1());
+        dialog.InitData();
+        dialog.exec();
+    }
+    // Names, new projects and deletions show at once.
+    AddComboBoxData();
+}
+
+void TFrameWeatherGlassfrme::N4Click()
+{
+    QString name
+        = AskExportFileName(window(), ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
+    if (name.isEmpty())
+        return;
+    name = ProjectFileName(name);
+    if (QFileInfo::exists(name)
+        && AskQuestion(name + QStringLiteral("已存在,是否覆盖?"), false, 1) != Answer::Yes)
+        return;
+    const QString templ = ProgramPath(QStringLiteral("System/Weather/QybMb.db"));
+    switch (ExportProjectFile(Unicon1(), FUniconTempName, FCurrProjectID, templ, name)) {
+    case TExportResult::TemplateMissing:
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出模板丢失，不能导出！"));
+        return;
+    case TExportResult::CopyFailed:
+        ShowWarning(QStringLiteral("创建晴雨表工程文件失败,请重试！"));
+        return;
+    case TExportResult::ConnectFailed:
+        ShowConnectionFailure();
+        return;
+    case TExportResult::Done:
+        break;
+    }
+    ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出成功!"), QMessageBox::Information);
+}
+
+void TFrameWeatherGlassfrme::N5Click()
+{
+    operation([&] {
+        const QString folder = ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程"));
+        const QString path
+            = AskImportFileName(window(), QFileInfo(folder).isDir() ? folder : ProgramDirectory());
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo(path).isFile()) {
+            ShowProjectFileNotice(window(), path + QStringLiteral(" 晴雨表工程不存在,请确认!"));
+            return;
+        }
+        TProjectFileContent file;
+        try {
+            file = ReadProjectFile(FUniconTempName, path);
+        } catch (const TProjectFileRefused &refused) {
+            ShowWarning(refused.message());
+            return;
+        }
+        if (file.hasProject) {
+            int existing = -1;
+            for (int i = 0; i < cbbProjectName->count() && existing < 0; ++i) {
+                if (cbbProjectName->itemText(i).compare(file.projectName, Qt::CaseInsensitive) == 0)
+                    existing = i;
+            }
+            if (existing >= 0) {
+                const QString question
+                    = file.projectName + QStringLiteral("晴雨表已存在,是否覆盖?");
+                if (AskQuestion(question, false, 1) != Answer::Yes)
+                    return;
+                const int existingID = cbbProjectName->itemData(existing).toInt();
+                ImportProjectFile(Unicon1(), file, existingID, true);
+            } else {
+                ImportProjectFile(Unicon1(), file, 0, false);
+            }
+        }
+        // The page holds the keys as they are now, even when the selected name is the same.
+        step([this] { AddComboBoxData(); });
+        step([this] { cbbProjectNamePropertiesChange(); });
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导入成功!"),
+                              QMessageBox::Information);
+    });
+}
+
 void TFrameWeatherGlassfrme::N7Click() { }
 void TFrameWeatherGlassfrme::N8Click() { }

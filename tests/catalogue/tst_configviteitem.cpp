@@ -20,12 +20,14 @@ struct Fields
     QString Text, Description, ExeFileName, ImageFileName;
     bool IsUser = false;
     int ItemType = cvitNormal;
+    QString Sha256;
 };
 
 Fields fieldsOf(const TConfigViteItem &i)
 {
     return {i.Index, i.ItemID,      i.Version,     i.FolderName,    i.ExeName, i.RunType,
-            i.Text,  i.Description, i.ExeFileName, i.ImageFileName, i.IsUser,  int(i.ItemType)};
+            i.Text,  i.Description, i.ExeFileName, i.ImageFileName, i.IsUser,  int(i.ItemType),
+            i.Sha256};
 }
 
 void compareFields(const Fields &a, const Fields &b)
@@ -42,6 +44,7 @@ void compareFields(const Fields &a, const Fields &b)
     QCOMPARE(a.ImageFileName, b.ImageFileName);
     QCOMPARE(a.IsUser, b.IsUser);
     QCOMPARE(a.ItemType, b.ItemType);
+    QCOMPARE(a.Sha256, b.Sha256);
 }
 
 QByteArray catalogue(const QByteArray &items)
@@ -96,7 +99,8 @@ private slots:
         Fields all {7,           42,          "1.2.3",
                     "Calc",      "calc.exe",  1,
                     "计算器",    "A <b> & c", "http://x/?a=1&b=2",
-                    "pic/c.png", true,        cvitUpdate};
+                    "pic/c.png", true,        cvitUpdate,
+                    "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef"};
         QTest::newRow("every field")
             << QByteArray("<ViewItem><Index>7</Index><ItemID>42</ItemID><Version>1.2.3</Version>"
                           "<FolderName>Calc</FolderName><ExeName>calc.exe</ExeName>"
@@ -104,21 +108,22 @@ private slots:
                           "<Description>A &lt;b&gt; &amp; c</Description>"
                           "<ExeFileName><![CDATA[http://x/?a=1&b=2]]></ExeFileName>"
                           "<ImageFileName>pic/c.png</ImageFileName><IsUser>true</IsUser>"
-                          "<ItemType>1</ItemType></ViewItem>")
+                          "<ItemType>1</ItemType><Sha256>0123456789abcdef0123456789abcdef"
+                          "0123456789abcdef0123456789abcdef</Sha256></ViewItem>")
             << all;
         QTest::newRow("names in capitals")
             << QByteArray("<ViewItem><INDEX>3</INDEX><ITEMID>9</ITEMID><TEXT>T</TEXT>"
                           "<ISUSER>TRUE</ISUSER><ITEMTYPE>2</ITEMTYPE></ViewItem>")
-            << Fields {3, 9, {}, {}, {}, 0, "T", {}, {}, {}, true, cvitAdd};
+            << Fields {3, 9, {}, {}, {}, 0, "T", {}, {}, {}, true, cvitAdd, {}};
         QTest::newRow("names in lower case")
             << QByteArray("<ViewItem><index>4</index><runtype>1</runtype>"
                           "<exefilename>a.exe</exefilename><imagefilename>i.png</imagefilename>"
                           "</ViewItem>")
-            << Fields {4, 0, {}, {}, {}, 1, {}, {}, "a.exe", "i.png", false, cvitNormal};
+            << Fields {4, 0, {}, {}, {}, 1, {}, {}, "a.exe", "i.png", false, cvitNormal, {}};
         QTest::newRow("later duplicate wins")
             << QByteArray("<ViewItem><Index>1</Index><Text>a</Text><index>2</index>"
                           "<Text>b</Text></ViewItem>")
-            << Fields {2, 0, {}, {}, {}, 0, "b", {}, {}, {}, false, cvitNormal};
+            << Fields {2, 0, {}, {}, {}, 0, "b", {}, {}, {}, false, cvitNormal, {}};
         QTest::newRow("integers that are not integers")
             << QByteArray("<ViewItem><Index>abc</Index><RunType></RunType><ItemID>12x</ItemID>"
                           "<ItemType>1.5</ItemType></ViewItem>")
@@ -126,10 +131,10 @@ private slots:
         QTest::newRow("unknown children ignored")
             << QByteArray("<ViewItem><Colour>red</Colour><Extra><Deep>1</Deep></Extra>"
                           "<Index>5</Index><!-- note --></ViewItem>")
-            << Fields {5, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
+            << Fields {5, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal, {}};
         QTest::newRow("other item element name")
             << QByteArray("<Tool><Index>8</Index></Tool>")
-            << Fields {8, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal};
+            << Fields {8, 0, {}, {}, {}, 0, {}, {}, {}, {}, false, cvitNormal, {}};
     }
 
     void initViewItem()
@@ -277,7 +282,7 @@ private slots:
         QVERIFY(list.empty());
     }
 
-    void saveViewItemWritesTwelveFields()
+    void saveViewItemWritesEveryField()
     {
         TConfigViteItem item;
         item.Index = -3;
@@ -285,6 +290,7 @@ private slots:
         item.Text = "a<b>&c";
         item.IsUser = true;
         item.ItemType = cvitAdd;
+        item.Sha256 = QString(64, QLatin1Char('a'));
 
         QDomDocument doc;
         QDomElement root = doc.createElement("ViewItem");
@@ -298,6 +304,8 @@ private slots:
         QCOMPARE(root.firstChildElement("Index").text(), QString("-3"));
         QCOMPARE(root.firstChildElement("IsUser").text(), QString("true"));
         QCOMPARE(root.firstChildElement("ItemType").text(), QString("2"));
+        QCOMPARE(root.lastChildElement().tagName(), QString("Sha256"));
+        QCOMPARE(root.lastChildElement().text(), item.Sha256);
 
         TConfigViteItem back;
         TConfigViteItem::InitViewItem(root, &back);
@@ -324,6 +332,7 @@ private slots:
         a->ImageFileName = "img.png";
         a->IsUser = true;
         a->ItemType = cvitUpdate;
+        a->Sha256 = "9F86D081884C7D659A2FEAA0C55AD015A3BF4F1B2B0B822CD15D6C15B0F00A08";
         a->setDeleteImageFile(true);
         a->ImageFileName = dir.filePath("never-created.bmp");
         items.push_back(std::move(a));
@@ -353,6 +362,7 @@ private slots:
         source.ImageFileName = "i";
         source.IsUser = true;
         source.ItemType = cvitAdd;
+        source.Sha256 = "s";
         source.setDeleteImageFile(true);
         TConfigViteItem target;
         target.Assign(&source);

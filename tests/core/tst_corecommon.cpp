@@ -50,6 +50,8 @@ private slots:
     void missingOrEmptyFiles();
     void processLookupIgnoresCase();
     void installerRunsInPackageFolder();
+    void installerOutcome_data();
+    void installerOutcome();
 
 private:
     QTemporaryDir *m_dir = nullptr;
@@ -183,13 +185,15 @@ void TestCommon::skinIndex_data()
 void TestCommon::settingsTextKeepsCommas()
 {
     writeFile(SettingsFilePath(), "[Title]\nKVMessage=建筑精选, 每日更新\n[NewsPath]\n"
-                                  "path=http://127.0.0.1:8731/news?a=1,2&b=3\n");
+                                  "path=http://127.0.0.1:8731/news?a=1,2&b=3\n"
+                                  "[Share]\nSummary=工具箱；免费;好用\n");
     const auto read = [](const char *section, const char *key) {
         return VariantToText(ReadSettingsValue(SettingsFilePath(), QLatin1String(section),
                                                QLatin1String(key)));
     };
     QCOMPARE(read("Title", "KVMessage"), QStringLiteral("建筑精选, 每日更新"));
     QCOMPARE(read("NewsPath", "path"), QStringLiteral("http://127.0.0.1:8731/news?a=1,2&b=3"));
+    QCOMPARE(read("Share", "Summary"), QStringLiteral("工具箱；免费;好用"));
 }
 
 void TestCommon::skinIndex()
@@ -292,7 +296,7 @@ void TestCommon::installerRunsInPackageFolder()
     QFile::setPermissions(package, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString before = QDir::currentPath();
 
-    RunInstaller(package);
+    QVERIFY(RunInstaller(package));
 
     QCOMPARE(QDir::currentPath(), before);
     QFile unpacked(folder + QStringLiteral("/unpacked.txt"));
@@ -300,8 +304,41 @@ void TestCommon::installerRunsInPackageFolder()
     QCOMPARE(unpacked.readAll(), QByteArray("done\n"));
 
     // A package that is gone starts nothing and still restores the directory.
-    RunInstaller(m_dir->filePath(QStringLiteral("System/Tools/none/none.exe")));
+    QVERIFY(!RunInstaller(m_dir->filePath(QStringLiteral("System/Tools/none/none.exe"))));
     QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestCommon::installerOutcome_data()
+{
+    QTest::addColumn<QByteArray>("package");
+    QTest::addColumn<QByteArray>("batch"); // empty: no batch file
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("package alone") << QByteArray("#!/bin/sh\nexit 0\n") << QByteArray() << true;
+    QTest::newRow("package fails") << QByteArray("#!/bin/sh\nexit 2\n") << QByteArray() << false;
+    QTest::newRow("package cannot start") << QByteArray("not a program") << QByteArray() << false;
+    QTest::newRow("batch file fails")
+        << QByteArray("#!/bin/sh\nexit 0\n") << QByteArray("#!/bin/sh\nexit 1\n") << false;
+    QTest::newRow("package and batch file")
+        << QByteArray("#!/bin/sh\nexit 0\n") << QByteArray("#!/bin/sh\nexit 0\n") << true;
+}
+
+void TestCommon::installerOutcome()
+{
+    QFETCH(QByteArray, package);
+    QFETCH(QByteArray, batch);
+    QFETCH(bool, installed);
+    const QString folder
+        = m_dir->filePath(QStringLiteral("System/Tools/outcome-%1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/tool.exe");
+    writeFile(path, package);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (!batch.isEmpty()) {
+        const QString bat = folder + QStringLiteral("/注册.bat");
+        writeFile(bat, batch);
+        QFile::setPermissions(bat, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QCOMPARE(RunInstaller(path, 10000), installed);
 }
 
 QTEST_GUILESS_MAIN(TestCommon)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace {
@@ -52,6 +53,7 @@ private slots:
     void waitedRunReportsOutcome_data();
     void waitedRunReportsOutcome();
     void detachedStartInItsOwnFolder();
+    void programKindByContent();
     void shellOpenOpensOnlyWebAddressesAndFiles_data();
     void shellOpenOpensOnlyWebAddressesAndFiles();
 
@@ -127,6 +129,34 @@ void TestProcesses::detachedStartInItsOwnFolder()
     QTRY_COMPARE(readFile(folder + QStringLiteral("/where.txt")),
                  QFile::encodeName(QDir(folder).canonicalPath()) + "\n");
     QVERIFY(!platform::startDetached(m_dir.filePath(QStringLiteral("missing.sh")), {}, folder));
+}
+
+// A downloaded package keeps its ".exe" name: a script or ELF file under that name runs
+// natively; a PE file needs wine and cannot start without it.
+void TestProcesses::programKindByContent()
+{
+    const QString folder = m_dir.filePath(QStringLiteral("kind"));
+    const QString script = writeScript(folder + QStringLiteral("/package.exe"),
+                                       "echo native > ran.txt\n");
+    const platform::RunOutcome native = platform::runAndWait(script, {}, folder, 10000);
+    QVERIFY(native.started && native.finished);
+    QCOMPARE(readFile(folder + QStringLiteral("/ran.txt")), QByteArray("native\n"));
+
+    const QString pe = folder + QStringLiteral("/windows.exe");
+    QFile file(pe);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray("MZ") + QByteArray(62, '\0'));
+    file.close();
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    const bool haveWine = !QStandardPaths::findExecutable(QStringLiteral("wine")).isEmpty();
+    if (!haveWine)
+        QVERIFY(!platform::runAndWait(pe, {}, folder, 10000).started);
+    // A PE file named like a script is still a Windows program, never exec'd directly.
+    const QString disguised = folder + QStringLiteral("/tool.sh");
+    QVERIFY(QFile::copy(pe, disguised));
+    QFile::setPermissions(disguised, QFile::permissions(pe));
+    if (!haveWine)
+        QVERIFY(!platform::runAndWait(disguised, {}, folder, 10000).started);
 }
 
 void TestProcesses::shellOpenOpensOnlyWebAddressesAndFiles_data()

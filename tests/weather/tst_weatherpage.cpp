@@ -1,6 +1,7 @@
 // The weather page on real widgets: initialisation, the boxes and the month list, the
 // calendar's selection, painting, keyboard and accessibility, the statistics table, and a
 // weather database that is missing or broken.
+#include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
 
 #include "platform/AppError.h"
@@ -13,10 +14,12 @@
 #include "weather/FrameWeatherGlassfrme.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/frmWeatherChoice.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -603,7 +606,17 @@ void TestWeatherPage::selectionRule()
     QVERIFY(page->FCanRecord);
     QCOMPARE(page->FSeleteDay, 7);
     QCOMPARE(grid->selectedDay(), 7);
-    QTest::mouseClick(page->btn1, Qt::LeftButton);
+    // No refusal: the entry dialog opens for the day (closed here without saving).
+    QDate opened;
+    {
+        const auto entry = dialogtest::whenModal<TfrmWeatherChoice>([&](TfrmWeatherChoice *d) {
+            opened = d->dtpDate->date();
+            d->close();
+        });
+        QTest::mouseClick(page->btn1, Qt::LeftButton);
+        QVERIFY(entry.came());
+    }
+    QCOMPARE(opened, QDate(2014, 3, 7));
     QCOMPARE(boxes.texts.size(), 2);
     // Fixed cells are not selected.
     QTest::mouseClick(grid, Qt::LeftButton, {}, grid->cellRect(0, 3).center());

@@ -102,9 +102,12 @@ QString pathBelow(const QString &path, const QString &prefix)
 
 } // namespace
 
-DevService::DevService(const QString &dataDirectory, QObject *parent)
+DevService::DevService(const QString &dataDirectory, QObject *parent,
+                       const QString &downloadDirectory)
     : QObject(parent)
     , FDataDirectory(QDir(dataDirectory).absolutePath())
+    , FDownloadDirectory(QDir(downloadDirectory.isEmpty() ? dataDirectory : downloadDirectory)
+                             .absolutePath())
 {
     // Every request goes through one place, so each gets exactly one log line.
     FServer.setMissingHandler([this](const QHttpServerRequest &request,
@@ -134,6 +137,11 @@ DevService::DevService(const QString &dataDirectory, QObject *parent)
 QString DevService::defaultDataDirectory()
 {
     return QStringLiteral(TVN_DEVSERVICE_DATA);
+}
+
+QString DevService::defaultDownloadDirectory()
+{
+    return QStringLiteral(TVN_DEVSERVICE_DOWNLOADS);
 }
 
 quint16 DevService::listen(quint16 port)
@@ -177,7 +185,7 @@ DevService::Answer DevService::answer(const QHttpServerRequest &request)
         if (path.startsWith(channel)) {
             if (!isGet)
                 return {405, "text/plain; charset=utf-8", "GET only\n", {}, {}};
-            return staticFile(FDataDirectory + channel, pathBelow(path, channel));
+            return staticFile(FDownloadDirectory + channel, pathBelow(path, channel));
         }
     }
 

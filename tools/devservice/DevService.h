@@ -30,10 +30,15 @@ public:
         QString minutes;
     };
 
-    explicit DevService(const QString &dataDirectory, QObject *parent = nullptr);
+    // The download tree is served from `downloadDirectory` when given, else from the data
+    // folder.
+    explicit DevService(const QString &dataDirectory, QObject *parent = nullptr,
+                        const QString &downloadDirectory = QString());
 
     // The data folder that comes with the sources.
     static QString defaultDataDirectory();
+    // The download tree the build makes: signed catalogues, pictures and tool packages.
+    static QString defaultDownloadDirectory();
 
     // Listens on 127.0.0.1; port 0 takes a free one. Returns the port, 0 when it cannot listen.
     quint16 listen(quint16 port = 0);
@@ -41,6 +46,7 @@ public:
     // "http://127.0.0.1:<port>"
     QString baseUrl() const;
     QString dataDirectory() const { return FDataDirectory; }
+    QString downloadDirectory() const { return FDownloadDirectory; }
 
     // Where the one-line request log goes; nowhere until set.
     void setLog(std::function<void(const QString &line)> log) { FLog = std::move(log); }
@@ -73,6 +79,7 @@ private:
     QByteArray listBytes(const QString &file) const;
 
     QString FDataDirectory;
+    QString FDownloadDirectory;
     QHttpServer FServer;
     quint16 FPort = 0;
     std::function<void(const QString &)> FLog;

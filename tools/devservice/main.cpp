@@ -1,4 +1,4 @@
-// devservice [--port N] [--data DIR]
+// devservice [--port N] [--data DIR] [--downloads DIR]
 // The local stand-in for the maker's web service and download server on 127.0.0.1, for
 // scripts/run.sh and manual checks: the lists, the login, the usage report, the pages the
 // program opens in the browser, the news viewer's page and the download tree. Each request is
@@ -22,8 +22,14 @@ int main(int argc, char *argv[])
                                   QStringLiteral("Data folder (lists/, accounts.json, site/, "
                                                  "TVNUpdate/, TVNUpdateTest/)."),
                                   QStringLiteral("DIR"), DevService::defaultDataDirectory());
+    QCommandLineOption downloadsOption(QStringLiteral("downloads"),
+                                       QStringLiteral("Download tree (TVNUpdate/, TVNUpdateTest/); "
+                                                      "the one the build makes by default."),
+                                       QStringLiteral("DIR"),
+                                       DevService::defaultDownloadDirectory());
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    parser.addOption(downloadsOption);
     parser.process(app);
 
     bool portOk = false;
@@ -38,7 +44,7 @@ int main(int argc, char *argv[])
         return 2;
     }
 
-    DevService service(data);
+    DevService service(data, nullptr, parser.value(downloadsOption));
     service.setLog([](const QString &line) {
         std::printf("%s\n", line.toUtf8().constData());
         std::fflush(stdout);

@@ -1,0 +1,110 @@
+#include "online/ToolsUpdateManage.h"
+
+#include "catalogue/CatalogueFile.h"
+#include "core/CoreCommon.h"
+#include "online/DownloadCheck.h"
+#include "online/DownloadInfo.h"
+#include "online/MultiDownLoader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString absolute(const QString &relative)
+{
+    return QFileInfo(ProgramPath(relative)).absoluteFilePath();
+}
+
+} // namespace
+
+TToolsUpdateManage::TToolsUpdateManage(platform::RegistryStore AStore, QString APublicKeyFile)
+    : FMoreToolsConfig(absolute(QStringLiteral("System/MoreTools/MoreToolsConfig.xml")))
+    , FToolsConfig(absolute(QStringLiteral("System/ToolsConfig.xml")))
+    , FMoreToolsPath(absolute(QStringLiteral("System/MoreTools")) + QLatin1Char('/'))
+    , FStore(std::move(AStore))
+    , FPublicKeyFile(APublicKeyFile.isEmpty() ? DownloadKeyFile() : std::move(APublicKeyFile))
+{
+}
+
+TToolsUpdateManage::~TToolsUpdateManage() = default;
+
+bool TToolsUpdateManage::CheckUpdate()
+{
+    // An old catalogue never survives a failed check.
+    DeleteFileIfExists(FMoreToolsConfig);
+    DeleteFileIfExists(SignatureFile());
+    DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml"), FMoreToolsConfig},
+                    FStore, FTimeoutMs);
+    if (IsFileMissingOrEmpty(FMoreToolsConfig)) {
+        DeleteFileIfExists(FMoreToolsConfig);
+        return false;
+    }
+    DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()},
+                    FStore, FTimeoutMs);
+    // A catalogue that is not the maker's names packages nobody vouches for: none at all.
+    if (!VerifyDetachedSignature(FMoreToolsConfig, SignatureFile(), FPublicKeyFile)) {
+        DeleteFileIfExists(FMoreToolsConfig);
+        DeleteFileIfExists(SignatureFile());
+        return false;
+    }
+    return true;
+}
+
+bool TToolsUpdateManage::InitAddToolsConfig()
+{
+    TConfigViteItem::ReadViewItemsFile(FMoreToolsConfig, FConfigViewItems);
+    TConfigViteItemList installed;
+    TConfigViteItem::ReadViewItemsFile(FToolsConfig, installed);
+
+    for (auto it = FConfigViewItems.end(); it != FConfigViewItems.begin();) {
+        --it;
+        TConfigViteItem *entry = it->get();
+        if (!IsValidOnlineEntry(*entry)) {
+            it = FConfigViewItems.erase(it);
+            continue;
+        }
+        const auto found = std::find_if(installed.cbegin(), installed.cend(),
+                                        [entry](const std::unique_ptr<TConfigViteItem> &item) {
+                                            return item->ItemID == entry->ItemID;
+                                        });
+        if (found == installed.cend()) {
+            entry->ItemType = cvitAdd;
+        } else if (IsNewerVersion(entry->Version, (*found)->Version)) {
+            entry->ItemType = cvitUpdate;
+        } else {
+            it = FConfigViewItems.erase(it);
+        }
+    }
+    return !FConfigViewItems.empty();
+}
+
+void TToolsUpdateManage::InitAddToolsImage()
+{
+    TMultiDownLoader downloader;
+    downloader.SetTimeout(FTimeoutMs);
+    for (const auto &entry : FConfigViewItems) {
+        const QString folder = FMoreToolsPath + entry->FolderName;
+        if (!QFileInfo::exists(folder)) {
+            QDir().mkpath(folder);
+            if (!entry->ImageFileName.isEmpty()) {
+                InitDownloadItem(
+                    {{},
+                     {},
+                     entry->ImageFileName,
+                     folder + QLatin1Char('/') + entry->FolderName + QStringLiteral(".png")},
+                    downloader.AddItem(), FStore);
+            }
+        }
+        entry->ImageFileName = QStringLiteral("System/MoreTools/") + entry->FolderName
+            + QLatin1Char('/') + entry->FolderName + QStringLiteral(".png");
+    }
+    downloader.StartAllSync();
+}
+
+void TToolsUpdateManage::SaveMoreTools()
+{
+    if (IsFileMissingOrEmpty(FMoreToolsConfig))
+        return;
+    CatalogueFile::load(FMoreToolsConfig).save(FMoreToolsConfig, FConfigViewItems, {});
+}

@@ -1,0 +1,104 @@
+#include "weather/WeatherProjects.h"
+
+#include "weather/WeatherDatabase.h"
+#include "weather/WeatherStatements.h"
+#include "weather/WeatherTransaction.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+QString sql(const char *statement)
+{
+    return QString::fromLatin1(statement);
+}
+
+bool blank(const QString &text)
+{
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+bool TProjectRow::isBlank() const
+{
+    return blank(no) && blank(name) && blank(place);
+}
+
+int TProjectRow::key() const
+{
+    bool ok = false;
+    const int value = id.trimmed().toInt(&ok);
+    return ok ? value : 0;
+}
+
+QList<TProjectRow> ReadProjectTable(const QSqlDatabase &db)
+{
+    QSqlQuery query = RunStatement(db, sql(WeatherSql::ProjectTable));
+    const QSqlRecord columns = query.record();
+    const int id = columns.indexOf(QStringLiteral("ProjectID"));
+    const int no = columns.indexOf(QStringLiteral("ProjectNo"));
+    const int name = columns.indexOf(QStringLiteral("ProjectName"));
+    const int place = columns.indexOf(QStringLiteral("ProjectPlace"));
+    QList<TProjectRow> rows;
+    while (query.next()) {
+        rows.append({query.value(id).toString(), query.value(no).toString(),
+                     query.value(name).toString(), query.value(place).toString()});
+    }
+    return rows;
+}
+
+bool ProjectNameExists(const QSqlDatabase &db, const QString &name)
+{
+    QSqlQuery query = RunStatement(db, sql(WeatherSql::ProjectNameExists), {name});
+    return query.next();
+}
+
+int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name,
+                  const QString &place)
+{
+    const int key = NextProjectID(db);
+    RunStatement(db, sql(WeatherSql::InsertProject), {key, no, name, place});
+    return key;
+}
+
+void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QString &name,
+                   const QString &place)
+{
+    RunStatement(db, sql(WeatherSql::UpdateProject), {no, name, place, key});
+}
+
+void DeleteProjectWithRecords(const QSqlDatabase &db, int key)
+{
+    TWeatherTransaction transaction(db);
+    RunStatement(db, sql(WeatherSql::DeleteProject), {key});
+    RunStatement(db, sql(WeatherSql::DeleteProjectRecords), {key});
+    transaction.commit();
+}
+
+QString ProjectListProblem(const QList<TProjectRow> &rows, QStringList *seenNames)
+{
+    QStringList seen;
+    QString problem;
+    for (qsizetype i = 0; i < rows.size() && problem.isEmpty(); ++i) {
+        const TProjectRow &row = rows[i];
+        if (i == rows.size() - 1 && row.isBlank())
+            break;
+        if (blank(row.name)) {
+            problem = QStringLiteral("项目名称不能为空！");
+        } else if (blank(row.place)) {
+            problem = QStringLiteral("项目地点不能为空！");
+        } else {
+            const QString name = row.name.trimmed();
+            if (seen.contains(name, Qt::CaseInsensitive))
+                problem
+                    = QStringLiteral("项目名称：") + name + QStringLiteral("重复，请检查修改！");
+            else
+                seen.append(name);
+        }
+    }
+    if (seenNames)
+        *seenNames = seen;
+    return problem;
+}
