@@ -86,12 +86,23 @@ TUserLogin::Outcome TUserLogin::PostLogin(const QString &AUser, const QString &A
     request.setTransferTimeout(FReadTimeoutMs);
 
     QNetworkReply *reply = manager.post(request, LoginBody(AUser, APassHash));
+    // The reply keeps what arrives until it is read: a server sending without end would fill
+    // the memory. Past the bound the answer is dropped.
+    bool tooLong = false;
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &tooLong] {
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if ((announced.isValid() && announced.toLongLong() > MaxAnswerBytes)
+            || reply->bytesAvailable() > MaxAnswerBytes) {
+            tooLong = true;
+            reply->abort();
+        }
+    });
     QEventLoop loop;
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     // The login holds the window until it is judged; clicks and keys wait meanwhile.
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (reply->error() != QNetworkReply::NoError)
+    if (tooLong || reply->error() != QNetworkReply::NoError)
         return Outcome::NoAnswer;
     return IsServiceAnswerAccepted(reply->readAll()) ? Outcome::Accepted : Outcome::Refused;
 }

@@ -19,6 +19,8 @@ class TUserLogin
 public:
     static constexpr int ReadTimeoutMs = 10000;
     static constexpr int MaxRedirects = 15;
+    // A login answer is a few bytes; a longer one is dropped unread and counts as no answer.
+    static constexpr qint64 MaxAnswerBytes = 1024 * 1024;
 
     // `AStore`: where `userinfo` lives. `AServiceBaseUrl`: asked at every login for the
     // service's base address.
@@ -38,7 +40,8 @@ public:
     // POSTs U (the account) and P (the password hash) to <base>/Data/fmHandler.ashx and waits
     // for the answer, at most the read time-out between two pieces of it. Accepted: Logined
     // and UserName change to the account. Refused (any answer judged no): both are cleared.
-    // No answer to judge (no connection, time-out, HTTP error): false, both stay as they were.
+    // No answer to judge (no connection, time-out, HTTP error, an answer over MaxAnswerBytes):
+    // false, both stay as they were.
     bool CheckLogin(const QString &AUser, const QString &APassWord);
     // The same with the password hash already in hand (a remembered login).
     bool CheckLoginHash(const QString &AUser, const QString &APassHash);

@@ -1,10 +1,12 @@
 #include "platform/IconExtractor.h"
 
 #include <QBuffer>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QImageReader>
+#include <QSet>
 #include <QSettings>
 #include <QtEndian>
 
@@ -115,22 +117,43 @@ public:
         return out;
     }
 
-    // Data of the first language of resource (type, id); the first resource of the type when
-    // `id` is empty.
-    QByteArray resource(quint32 type, std::optional<quint32> id) const
+    // Data of the first language of the first resource of a type.
+    QByteArray firstResource(quint32 type) const
     {
         for (const auto &typeEntry : entries(m_root)) {
             if (typeEntry.first != type || !(typeEntry.second & 0x80000000u))
                 continue;
-            const qint64 names = m_root + (typeEntry.second & 0x7FFFFFFFu);
-            for (const auto &nameEntry : entries(names)) {
-                if (id && nameEntry.first != *id)
-                    continue;
-                return leafData(nameEntry.second);
-            }
+            const auto names = entries(m_root + (typeEntry.second & 0x7FFFFFFFu));
+            if (!names.isEmpty())
+                return leafData(names.first().second);
         }
         return {};
     }
+
+    // The resources of a type by id, the first entry of each id. Each directory is read once,
+    // however often the file names it: a crafted file must not make every lookup a scan of
+    // thousands of entries.
+    QHash<quint32, quint32> resourcesOf(quint32 type) const
+    {
+        QHash<quint32, quint32> out;
+        QSet<qint64> seen;
+        for (const auto &typeEntry : entries(m_root)) {
+            if (typeEntry.first != type || !(typeEntry.second & 0x80000000u))
+                continue;
+            const qint64 names = m_root + (typeEntry.second & 0x7FFFFFFFu);
+            if (seen.contains(names))
+                continue;
+            seen.insert(names);
+            for (const auto &nameEntry : entries(names)) {
+                if (!out.contains(nameEntry.first))
+                    out.insert(nameEntry.first, nameEntry.second);
+            }
+        }
+        return out;
+    }
+
+    // Data of the first language of a resource entry found by resourcesOf().
+    QByteArray resourceData(quint32 entry) const { return leafData(entry); }
 
 private:
     QByteArray leafData(quint32 offset, int depth = 0) const
@@ -201,22 +224,32 @@ QByteArray extractPeIconGroup(const QByteArray &peFile)
     PeResources pe(peFile);
     if (!pe.parse())
         return {};
-    const QByteArray group = pe.resource(kRtGroupIcon, std::nullopt);
+    const QByteArray group = pe.firstResource(kRtGroupIcon);
     const Reader in(group);
     const auto count = in.u16(4);
     if (!count || *count == 0)
         return {};
 
+    const QHash<quint32, quint32> icons = pe.resourcesOf(kRtIcon);
     QList<QByteArray> images;
     QByteArray directory;
+    // The images of a real program lie side by side in its file; a group that names the same
+    // large image thousands of times would otherwise make an icon file of gigabytes.
+    qint64 total = 0;
     for (int i = 0; i < *count; ++i) {
         const QByteArray entry = in.bytes(6 + i * 14, 14);
         if (entry.size() != 14)
             break;
         const quint16 id = qFromLittleEndian<quint16>(entry.constData() + 12);
-        const QByteArray image = pe.resource(kRtIcon, id);
+        const auto icon = icons.constFind(id);
+        if (icon == icons.cend())
+            continue;
+        const QByteArray image = pe.resourceData(icon.value());
         if (image.isEmpty())
             continue;
+        total += image.size();
+        if (total > peFile.size())
+            break;
         directory.append(entry.left(8));
         char size[4];
         qToLittleEndian<quint32>(quint32(image.size()), size);

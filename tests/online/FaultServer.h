@@ -3,7 +3,8 @@
 // A misbehaving web server for the network fault tests, on a free port of 127.0.0.1. It reads
 // each request whole, then answers by the fault set for the request's path: a good answer, a
 // redirect loop, bytes that are no HTTP, an answer cut short by a close or a reset, an answer
-// that drips one byte at a time, or a 50 MB answer made as the client takes it.
+// that drips one byte at a time, a server error, or a 50 MB answer made as the client takes
+// it.
 
 #include <QByteArray>
 #include <QHash>
@@ -21,6 +22,7 @@ namespace faults {
 
 enum class Fault {
     Good, // 200 with the body
+    ServerError, // 500 with the body
     RedirectLoop, // 302 to the other of two addresses, for ever
     Garbage, // random bytes instead of an HTTP answer, then a close
     Truncated, // the body, announced 1000 bytes longer, then a close
@@ -106,6 +108,11 @@ private:
         case Fault::Good:
             socket->write(head(200, body.size()) + body);
             m_bodySent += body.size();
+            socket->disconnectFromHost();
+            break;
+        case Fault::ServerError:
+            socket->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: "
+                          + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
             socket->disconnectFromHost();
             break;
         case Fault::RedirectLoop: {

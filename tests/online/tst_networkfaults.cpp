@@ -1,17 +1,22 @@
 // The network paths against servers that misbehave in the ways the other online tests do not
 // cover: a refused connection, a redirect loop, bytes that are no HTTP, an answer cut short by
-// a close or a reset, an answer that drips, and 50 MB bodies for the usage report. Whatever
-// happens, nothing crashes, no file changes and no temporary file is left.
+// a close or a reset, an answer that drips, and 50 MB bodies, for the update thread, the usage
+// report, the login and the downloader of the more-tools window. Whatever happens, nothing
+// crashes, no state changes, no file changes and no temporary or half file is left.
 
 #include "FaultServer.h"
 
+#include "online/MultiDownLoader.h"
 #include "online/ThreadUpdate.h"
 #include "online/UsageReport.h"
+#include "online/UserLogin.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -26,6 +31,8 @@ namespace {
 const QByteArray kNewsPath = "/svc/Data/newsHandler.ashx";
 const QByteArray kSitesPath = "/svc/Data/siteHandler.ashx";
 const QByteArray kReportPath = "/Data/infoHandler.ashx";
+const QByteArray kLoginPath = "/Data/fmHandler.ashx";
+const QByteArray kToolPath = "/TVNUpdate/MoreTools/Calc/Calc.zip";
 
 const QByteArray kOldNews = "{\"result\":1,\"news\":[{\"title\":\"旧\",\"url\":\"http://old\"}]}";
 const QByteArray kOldGuide = "{\"result\":1,\"Marrel\":[]}";
@@ -97,6 +104,13 @@ private slots:
 
     void usageReportSurvives_data();
     void usageReportSurvives();
+
+    void loginKeepsItsState_data();
+    void loginKeepsItsState();
+
+    void downloadKeepsTheOldFile_data();
+    void downloadKeepsTheOldFile();
+    void drippingDownloadEndsOnStop();
 
 private:
     QString systemPath(const QString &relative) const { return m_dir->filePath(relative); }
@@ -235,6 +249,110 @@ void TestNetworkFaults::usageReportSurvives()
     bool delivered = false;
     QTimer::singleShot(0, this, [&delivered] { delivered = true; });
     QTRY_VERIFY(delivered);
+}
+
+// ---- the login --------------------------------------------------------------------------------
+
+void TestNetworkFaults::loginKeepsItsState_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("redirect loop") << Fault::RedirectLoop;
+    QTest::newRow("no HTTP at all") << Fault::Garbage;
+    QTest::newRow("cut short by a close") << Fault::Truncated;
+    QTest::newRow("cut short by a reset") << Fault::Reset;
+    QTest::newRow("50 MB, length announced") << Fault::Huge;
+    QTest::newRow("50 MB, length not announced") << Fault::HugeUnannounced;
+}
+
+void TestNetworkFaults::loginKeepsItsState()
+{
+    // A fault gives no answer to judge: the user stays logged in as before, nothing is
+    // remembered anew, and a long answer is not kept in memory.
+    QFETCH(Fault, fault);
+    FaultServer server;
+    QVERIFY(server.port() != 0);
+    server.set(kLoginPath, Fault::Good, "{\"result\":1}");
+    const QString store = systemPath(QStringLiteral("TvN.ini"));
+    TUserLogin login(platform::RegistryStore(store, {}), [&server] { return server.baseUrl(); });
+    QVERIFY(login.CheckLogin(QStringLiteral("old"), QStringLiteral("pw")));
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path());
+
+    // Even a full answer of this kind would be judged no: only the fault can keep the state.
+    server.set(kLoginPath, fault, "{\"result\":0}");
+    QVERIFY(!login.CheckLogin(QStringLiteral("new"), QStringLiteral("pw")));
+    QVERIFY(login.Logined());
+    QCOMPARE(login.UserName(), QStringLiteral("old"));
+    if (fault == Fault::Huge || fault == Fault::HugeUnannounced)
+        QVERIFY2(server.bodyBytesSent() < FaultServer::HugeSize,
+                 qPrintable(QString::number(server.bodyBytesSent())));
+    if (fault == Fault::RedirectLoop) // followed, but not for ever
+        QVERIFY2(server.hits().size() < 100, qPrintable(QString::number(server.hits().size())));
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+// ---- the downloader of the more-tools window --------------------------------------------------
+
+void TestNetworkFaults::downloadKeepsTheOldFile_data()
+{
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("redirect loop") << Fault::RedirectLoop;
+    QTest::newRow("no HTTP at all") << Fault::Garbage;
+    QTest::newRow("cut short by a reset") << Fault::Reset;
+    QTest::newRow("server error with a body") << Fault::ServerError;
+}
+
+void TestNetworkFaults::downloadKeepsTheOldFile()
+{
+    QFETCH(Fault, fault);
+    FaultServer server;
+    QVERIFY(server.port() != 0);
+    server.set(kToolPath, fault, QByteArray(5000, 'z'));
+    const QString file = systemPath(QStringLiteral("MoreTools/Calc/Calc.zip"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).absolutePath()));
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("the package downloaded before");
+    }
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path());
+
+    TMultiDownLoader downloader;
+    downloader.SetTimeout(2000);
+    TDownloadItem *job = downloader.AddItem();
+    job->URL = QUrl(server.baseUrl(QString::fromLatin1(kToolPath)));
+    job->LocalFile = file;
+    QSignalSpy finished(&downloader, &TMultiDownLoader::finished);
+    downloader.Start(job);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
+    QCOMPARE(job->status(), TDownloadItem::dsFailed);
+    QVERIFY(!job->ErrorString().isEmpty());
+    QCOMPARE(snapshot(m_dir->path()), before);
+}
+
+void TestNetworkFaults::drippingDownloadEndsOnStop()
+{
+    FaultServer server;
+    QVERIFY(server.port() != 0);
+    server.set(kToolPath, Fault::Drip);
+    const QString file = systemPath(QStringLiteral("MoreTools/Calc/Calc.zip"));
+    const QMap<QString, QByteArray> before = snapshot(m_dir->path());
+
+    TMultiDownLoader downloader;
+    downloader.SetTimeout(300);
+    TDownloadItem *job = downloader.AddItem();
+    job->URL = QUrl(server.baseUrl(QString::fromLatin1(kToolPath)));
+    job->LocalFile = file;
+    QSignalSpy finished(&downloader, &TMultiDownLoader::finished);
+    downloader.Start(job);
+    QTRY_VERIFY(server.bodyBytesSent() > 20); // past several time-outs without a pause
+    QVERIFY(job->isRunning());
+    QVERIFY(job->BytesReceived() > 0);
+    downloader.Stop(job);
+    QCOMPARE(finished.count(), 1);
+    QCOMPARE(job->status(), TDownloadItem::dsStopped);
+    // Nothing of the half answer is left: no file, not even its folder's temporary.
+    QCOMPARE(snapshot(m_dir->path()), before);
+    QVERIFY(!QFile::exists(file));
 }
 
 QTEST_GUILESS_MAIN(TestNetworkFaults)

@@ -4,6 +4,36 @@
 #include <QColor>
 #include <QtEndian>
 
+// A minimal 32-bit Windows program image whose one section, at RVA 0x1000, is the given
+// resource section.
+inline QByteArray wrapResourceSection(const QByteArray &rsrc)
+{
+    auto put16 = [](QByteArray &b, int at, quint16 v) { qToLittleEndian<quint16>(v, b.data() + at); };
+    auto put32 = [](QByteArray &b, int at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); };
+    const quint32 base = 0x1000;
+    QByteArray pe(0x200, '\0');
+    pe[0] = 'M';
+    pe[1] = 'Z';
+    put32(pe, 0x3C, 0x40);
+    pe.replace(0x40, 4, QByteArray("PE\0\0", 4));
+    const int coff = 0x44;
+    put16(pe, coff, 0x14c);
+    put16(pe, coff + 2, 1);
+    put16(pe, coff + 16, 224);
+    put16(pe, coff + 18, 0x0102);
+    const int optional = coff + 20;
+    put16(pe, optional, 0x10b);
+    put32(pe, optional + 96 + 16, base);
+    put32(pe, optional + 96 + 20, quint32(rsrc.size()));
+    const int section = optional + 224;
+    pe.replace(section, 5, ".rsrc");
+    put32(pe, section + 8, quint32(rsrc.size()));
+    put32(pe, section + 12, base);
+    put32(pe, section + 16, quint32(rsrc.size()));
+    put32(pe, section + 20, 0x200);
+    return pe + rsrc;
+}
+
 // Builds a minimal 32-bit Windows program image whose resources hold one icon group with a
 // single 16 x 16, 32-bit icon of one colour. With `withIcon` false the image has an empty
 // resource section.
@@ -64,25 +94,5 @@ inline QByteArray buildPeWithIcon(const QColor &colour, bool withIcon = true)
         put16(rsrc, 1306, 1);
     }
 
-    QByteArray pe(0x200, '\0');
-    pe[0] = 'M';
-    pe[1] = 'Z';
-    put32(pe, 0x3C, 0x40);
-    pe.replace(0x40, 4, QByteArray("PE\0\0", 4));
-    const int coff = 0x44;
-    put16(pe, coff, 0x14c);
-    put16(pe, coff + 2, 1);
-    put16(pe, coff + 16, 224);
-    put16(pe, coff + 18, 0x0102);
-    const int optional = coff + 20;
-    put16(pe, optional, 0x10b);
-    put32(pe, optional + 96 + 16, base);
-    put32(pe, optional + 96 + 20, quint32(rsrc.size()));
-    const int section = optional + 224;
-    pe.replace(section, 5, ".rsrc");
-    put32(pe, section + 8, quint32(rsrc.size()));
-    put32(pe, section + 12, base);
-    put32(pe, section + 16, quint32(rsrc.size()));
-    put32(pe, section + 20, 0x200);
-    return pe + rsrc;
+    return wrapResourceSection(rsrc);
 }

@@ -1,8 +1,9 @@
-// A child process saves the tool catalogue and commits weather records in a loop, telling the
-// test through a pipe after each step that has landed; the test kills it with SIGKILL at a
-// random moment, a hundred times over. After every kill both catalogue files must load with
-// all their items, the database must pass its integrity check, and nothing the child had
-// reported may be missing: each file holds the last reported state or the one after it.
+// A child process saves the tool catalogue, commits weather records and imports a project file
+// over the project it imported before, in a loop, telling the test through a pipe after each
+// step that has landed; the test kills it with SIGKILL at a random moment, a hundred times
+// over. After every kill both catalogue files must load with all their items, the database must
+// pass its integrity check, and nothing the child had reported may be missing: each file holds
+// the last reported state or the one after it, and the imported project is there whole.
 
 #include "../weather/WeatherTestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "catalogue/ToolsMgr.h"
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherProjectFile.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
 
@@ -38,12 +40,17 @@ constexpr int kWindow = 40;
 // Weather records per transaction.
 constexpr int kBatch = 3;
 constexpr int kProject = 1;
+// The project file: its key and name, and its records.
+constexpr int kFileProject = 5;
+constexpr int kImportRecords = 120;
+const QString kImportName = QStringLiteral("导入工程");
 
 const char *const kChildSwitch = "--crash-child";
 
 QString defaultFile(const QString &dir) { return dir + QStringLiteral("/ToolsConfig.xml"); }
 QString userFile(const QString &dir) { return dir + QStringLiteral("/UserToolsConfig.xml"); }
 QString databaseFile(const QString &dir) { return dir + QStringLiteral("/Qyb.db"); }
+QString projectFile(const QString &dir) { return dir + QStringLiteral("/Project.Qyb"); }
 
 // Every field of user item `id` follows from the id, so the test knows what a file must hold.
 void fillItem(TConfigViteItem &item, int id)
@@ -77,9 +84,13 @@ QList<int> windowIds(int step)
     return ids;
 }
 
-QString recordDate(int id) { return WeatherDateText(QDate(2000, 1, 1).addDays(id)); }
-int recordAm(int id) { return id % 6; }
-int recordPm(int id) { return (id * 7 + 3) % 6; }
+// Record `n` of the loop's own project, and record `n` of the project file.
+QString recordDate(int n) { return WeatherDateText(QDate(2000, 1, 1).addDays(n)); }
+int recordAm(int n) { return n % 6; }
+int recordPm(int n) { return (n * 7 + 3) % 6; }
+QString fileDate(int n) { return WeatherDateText(QDate(2010, 1, 1).addDays(n)); }
+int fileAm(int n) { return (n + 2) % 6; }
+int filePm(int n) { return (n * 5 + 1) % 6; }
 
 QByteArray defaultCatalogue()
 {
@@ -119,6 +130,15 @@ int runChild(int argc, char **argv)
         if (!ConnectSqliteFile(QStringLiteral("crash"), databaseFile(dir), &error))
             throw AppError(error);
         const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("crash"), false);
+        QSqlQuery counted = RunStatement(
+            db, QStringLiteral("select count(*) from WeatherRecord where ProjectID = ?"), {kProject});
+        int record = counted.next() ? counted.value(0).toInt() : 0;
+        QSqlQuery imported = RunStatement(
+            db, QStringLiteral("select ProjectID from ProjectInfo where ProjectName = ?"),
+            {kImportName});
+        int importedID = imported.next() ? imported.value(0).toInt() : 0;
+        counted = QSqlQuery();
+        imported = QSqlQuery();
         report("ready");
 
         for (;;) {
@@ -132,15 +152,25 @@ int runChild(int argc, char **argv)
             manager.SaveXml();
             report("C " + QByteArray::number(step));
 
-            int last = 0;
-            TWeatherTransaction transaction(db);
-            for (int i = 0; i < kBatch; ++i) {
-                last = NextWeatherID(db);
-                RunStatement(db, QString::fromLatin1(WeatherSql::InsertRecord),
-                             {last, kProject, recordDate(last), recordAm(last), recordPm(last)});
+            {
+                TWeatherTransaction transaction(db);
+                for (int i = 0; i < kBatch; ++i) {
+                    ++record;
+                    RunStatement(db, QString::fromLatin1(WeatherSql::InsertRecord),
+                                 {NextWeatherID(db), kProject, recordDate(record),
+                                  recordAm(record), recordPm(record)});
+                }
+                transaction.commit();
             }
-            transaction.commit();
-            report("W " + QByteArray::number(last));
+            report("W " + QByteArray::number(record));
+
+            // The project file again, over the project the last import made.
+            const TProjectFileContent file
+                = ReadProjectFile(QStringLiteral("crash-file"), projectFile(dir));
+            const TImportOutcome outcome
+                = ImportProjectFile(db, file, importedID, importedID != 0);
+            importedID = outcome.projectID;
+            report("P " + QByteArray::number(outcome.firstWeatherID));
         }
     } catch (const std::exception &e) {
         std::fprintf(stderr, "child failed: %s\n", e.what());
@@ -162,11 +192,12 @@ private slots:
 private:
     // Checks the folder after a kill; raises a test failure naming the kill.
     void checkCatalogue(int kill, int &committedStep);
-    void checkDatabase(int kill, int &committedRecords);
+    void checkDatabase(int kill, int &committedRecords, int &committedImport);
 
     QTemporaryDir m_dir;
     int m_unreportedSaves = 0;
     int m_unreportedCommits = 0;
+    int m_unreportedImports = 0;
 };
 
 void TestCrashLoop::killedAtRandomMomentsLosesNothing()
@@ -183,6 +214,13 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
         weathertest::Db db(databaseFile(dir));
         db.project(kProject, QStringLiteral("测试工程"));
     }
+    weathertest::createDatabase(projectFile(dir));
+    {
+        weathertest::Db file(projectFile(dir));
+        file.project(kFileProject, kImportName, QStringLiteral("P-5"));
+        for (int n = 1; n <= kImportRecords; ++n)
+            file.record(n, kFileProject, fileDate(n), fileAm(n), filePm(n));
+    }
 
     const quint32 seed = qEnvironmentVariableIsSet("TVN_CRASH_SEED")
         ? quint32(qEnvironmentVariableIntValue("TVN_CRASH_SEED"))
@@ -190,8 +228,8 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
     qInfo("seed %u (TVN_CRASH_SEED repeats a run)", seed);
     QRandomGenerator random(seed);
 
-    int committedStep = 0, committedRecords = 0;
-    int reportedSteps = 0, reportedCommits = 0, killedBeforeReady = 0;
+    int committedStep = 0, committedRecords = 0, committedImport = 0;
+    int reportedSteps = 0, reportedCommits = 0, reportedImports = 0, killedBeforeReady = 0;
     for (int kill = 1; kill <= kKills; ++kill) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
@@ -235,10 +273,13 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
             } else if (line.startsWith("W ")) {
                 committedRecords = std::max(committedRecords, line.mid(2).toInt());
                 ++reportedCommits;
+            } else if (line.startsWith("P ")) {
+                committedImport = std::max(committedImport, line.mid(2).toInt());
+                ++reportedImports;
             }
         }
         checkCatalogue(kill, committedStep);
-        checkDatabase(kill, committedRecords);
+        checkDatabase(kill, committedRecords, committedImport);
         if (QTest::currentTestFailed())
             return;
     }
@@ -253,15 +294,16 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
         if (temporary.match(name).hasMatch())
             ++strays;
         else
-            QVERIFY2(name == u"Qyb.db" || name == u"Qyb.db-journal" || name == u"ToolsConfig.xml"
-                         || name == u"UserToolsConfig.xml",
+            QVERIFY2(name == u"Qyb.db" || name == u"Qyb.db-journal" || name == u"Project.Qyb"
+                         || name == u"ToolsConfig.xml" || name == u"UserToolsConfig.xml",
                      qPrintable(name));
     }
     qInfo("%d kills (%d before the loop started): 0 corrupt files, 0 lost steps; %d catalogue "
-          "saves and %d weather transactions reported, %d saves and %d commits landed "
-          "unreported; %d records in the database; %d temporary files of interrupted saves left",
-          kKills, killedBeforeReady, reportedSteps, reportedCommits, m_unreportedSaves,
-          m_unreportedCommits, committedRecords, strays);
+          "saves, %d weather transactions and %d project imports reported, %d saves, %d "
+          "commits and %d imports landed unreported; %d temporary files of interrupted saves "
+          "left",
+          kKills, killedBeforeReady, reportedSteps, reportedCommits, reportedImports,
+          m_unreportedSaves, m_unreportedCommits, m_unreportedImports, strays);
 }
 
 void TestCrashLoop::checkCatalogue(int kill, int &committedStep)
@@ -306,7 +348,7 @@ void TestCrashLoop::checkCatalogue(int kill, int &committedStep)
     committedStep = found;
 }
 
-void TestCrashLoop::checkDatabase(int kill, int &committedRecords)
+void TestCrashLoop::checkDatabase(int kill, int &committedRecords, int &committedImport)
 {
     const QString where = QStringLiteral("kill %1: ").arg(kill);
     // Opening the file rolls back a transaction the kill interrupted.
@@ -316,25 +358,66 @@ void TestCrashLoop::checkDatabase(int kill, int &committedRecords)
     QVERIFY(check.next());
     QCOMPARE(check.value(0).toString(), QStringLiteral("ok"));
 
+    // The loop's own project: records 1 .. n in order, whole transactions only: the reported
+    // ones, perhaps one more that had not been reported.
     QSqlQuery rows(db.db());
-    QVERIFY(rows.exec(QStringLiteral(
-        "select WeatherID, ProjectID, WeatherDate, Am, Pm from WeatherRecord order by WeatherID")));
+    QVERIFY(rows.prepare(QStringLiteral("select WeatherDate, Am, Pm from WeatherRecord "
+                                        "where ProjectID = ? order by WeatherID")));
+    rows.addBindValue(kProject);
+    QVERIFY(rows.exec());
     int count = 0;
     while (rows.next()) {
         ++count;
-        const int id = rows.value(0).toInt();
-        QVERIFY2(id == count, qPrintable(where + QStringLiteral("record %1 missing").arg(count)));
-        QCOMPARE(rows.value(1).toInt(), kProject);
-        QCOMPARE(rows.value(2).toString(), recordDate(id));
-        QCOMPARE(rows.value(3).toInt(), recordAm(id));
-        QCOMPARE(rows.value(4).toInt(), recordPm(id));
+        QVERIFY2(rows.value(0).toString() == recordDate(count),
+                 qPrintable(where + QStringLiteral("record %1 missing").arg(count)));
+        QCOMPARE(rows.value(1).toInt(), recordAm(count));
+        QCOMPARE(rows.value(2).toInt(), recordPm(count));
     }
-    // Whole transactions only: the reported ones, perhaps one more that had not been reported.
     QVERIFY2(count == committedRecords || count == committedRecords + kBatch,
              qPrintable(where + QStringLiteral("%1 records, %2 reported").arg(count).arg(committedRecords)));
     if (count > committedRecords)
         ++m_unreportedCommits;
     committedRecords = count;
+
+    // The imported project: none before the first import, then exactly one with all the
+    // file's records, from the reported import or a later one; no record without a project.
+    QSqlQuery projects(db.db());
+    QVERIFY(projects.prepare(QStringLiteral("select ProjectID from ProjectInfo where ProjectName = ?")));
+    projects.addBindValue(kImportName);
+    QVERIFY(projects.exec());
+    QList<int> imported;
+    while (projects.next())
+        imported << projects.value(0).toInt();
+    QVERIFY2(imported.size() == 1 || (imported.isEmpty() && committedImport == 0),
+             qPrintable(where + QStringLiteral("%1 imported projects").arg(imported.size())));
+    int importedRecords = 0;
+    if (!imported.isEmpty()) {
+        QSqlQuery records(db.db());
+        QVERIFY(records.prepare(QStringLiteral("select WeatherID, WeatherDate, Am, Pm from "
+                                               "WeatherRecord where ProjectID = ? order by WeatherID")));
+        records.addBindValue(imported.first());
+        QVERIFY(records.exec());
+        int first = 0;
+        while (records.next()) {
+            ++importedRecords;
+            if (importedRecords == 1)
+                first = records.value(0).toInt();
+            QCOMPARE(records.value(1).toString(), fileDate(importedRecords));
+            QCOMPARE(records.value(2).toInt(), fileAm(importedRecords));
+            QCOMPARE(records.value(3).toInt(), filePm(importedRecords));
+        }
+        QVERIFY2(importedRecords == kImportRecords,
+                 qPrintable(where + QStringLiteral("%1 imported records").arg(importedRecords)));
+        QVERIFY2(first >= committedImport,
+                 qPrintable(where + QStringLiteral("import from %1, %2 reported").arg(first).arg(committedImport)));
+        if (first > committedImport)
+            ++m_unreportedImports;
+        committedImport = first;
+    }
+    QSqlQuery total(db.db());
+    QVERIFY(total.exec(QStringLiteral("select count(*) from WeatherRecord")));
+    QVERIFY(total.next());
+    QCOMPARE(total.value(0).toInt(), count + importedRecords);
 }
 
 int main(int argc, char **argv)
