@@ -204,13 +204,17 @@ int main(int argc, char **argv)
     QSqlDatabase::removeDatabase(uniconTemp);
 
     const double import = median(importMs), raw = median(rawMs);
+    const double importBest = *std::min_element(importMs.begin(), importMs.end());
+    const double rawBest = *std::min_element(rawMs.begin(), rawMs.end());
     std::printf("bench_projectfile: import of %d records as a new project into %d x %d records, "
-                "median of %d runs\n",
+                "%d runs (median, best)\n",
                 days, projects, days, runs);
-    std::printf("  import (read and check the file, insert in one transaction): %8.2f ms "
+    std::printf("  import (read and check the file, insert in one transaction): %8.2f ms %8.2f ms "
                 "(reading %.2f ms)\n",
-                import, median(readMs));
-    std::printf("  raw bulk insert of the same rows in one transaction:        %8.2f ms\n", raw);
-    std::printf("  ratio: %.2f (target at most 1.5)\n", import / raw);
+                import, importBest, median(readMs));
+    std::printf("  raw bulk insert of the same rows in one transaction:        %8.2f ms %8.2f ms\n",
+                raw, rawBest);
+    std::printf("  ratio: %.2f median, %.2f best (target at most 1.5)\n", import / raw,
+                importBest / rawBest);
     return 0;
 }
