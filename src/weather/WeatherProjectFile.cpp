@@ -8,12 +8,16 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <sqlite3.h>
+
+#include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -64,17 +68,150 @@ bool hasColumn(const QStringList &columns, const QString &name)
     return columnIndex(columns, name) >= 0;
 }
 
-// Appends rows to a table column by column by name: each field of the source row goes to the
-// table's column of the same name (letter case ignored); fields without such a column are
-// dropped, columns without a field stay NULL. The columns in `fixed` are set by the caller for
-// every row instead. One statement, prepared once.
+// The SQLite handle of an open Qt connection: the rows of a project travel through it as
+// SQLite has them, without a conversion on the way in or out.
+sqlite3 *handleOf(const QSqlDatabase &db)
+{
+    RequireOpen(db);
+    const QVariant handle = db.driver()->handle();
+    sqlite3 *h = nullptr;
+    if (handle.isValid() && std::strcmp(handle.typeName(), "sqlite3*") == 0)
+        h = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!h)
+        throw AppError(QStringLiteral("晴雨表数据库连接不是 SQLite 连接。"));
+    return h;
+}
+
+[[noreturn]] void statementFailed(sqlite3 *db)
+{
+    throw AppError(
+        QStringLiteral("晴雨表数据库语句执行失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+}
+
+// One prepared statement, finalized when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
+                               .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_statement; }
+    // The next row: true on a row, false at the end; raises AppError on a failure.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        statementFailed(m_db);
+    }
+    // Runs a statement that gives no rows; its values stay bound for the next run.
+    void run()
+    {
+        if (sqlite3_step(m_statement) != SQLITE_DONE)
+            statementFailed(m_db);
+        sqlite3_reset(m_statement);
+    }
+    // Text and blobs are not copied: `value` must outlive the statement's next run.
+    void bind(int index, const TSqlValue &value)
+    {
+        int rc = SQLITE_OK;
+        switch (value.type) {
+        case TSqlValue::Integer:
+            rc = sqlite3_bind_int64(m_statement, index, value.integer);
+            break;
+        case TSqlValue::Real:
+            rc = sqlite3_bind_double(m_statement, index, value.real);
+            break;
+        case TSqlValue::Text:
+            rc = sqlite3_bind_text(m_statement, index, value.bytes.constData(),
+                                   int(value.bytes.size()), SQLITE_STATIC);
+            break;
+        case TSqlValue::Blob:
+            rc = sqlite3_bind_blob(m_statement, index, value.bytes.constData(),
+                                   int(value.bytes.size()), SQLITE_STATIC);
+            break;
+        case TSqlValue::Null:
+            rc = sqlite3_bind_null(m_statement, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            statementFailed(m_db);
+    }
+    void bind(int index, qint64 value)
+    {
+        bind(index, TSqlValue {TSqlValue::Integer, value, 0, {}});
+    }
+
+    TSqlValue value(int column) const
+    {
+        sqlite3_stmt *s = m_statement;
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            return {TSqlValue::Integer, sqlite3_column_int64(s, column), 0, {}};
+        case SQLITE_FLOAT:
+            return {TSqlValue::Real, 0, sqlite3_column_double(s, column), {}};
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+            return {TSqlValue::Text, 0, 0, QByteArray(text, sqlite3_column_bytes(s, column))};
+        }
+        case SQLITE_BLOB: {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, column));
+            const int size = sqlite3_column_bytes(s, column);
+            return {TSqlValue::Blob, 0, 0, size > 0 ? QByteArray(blob, size) : QByteArray("")};
+        }
+        default:
+            return {};
+        }
+    }
+    QStringList columns(int from = 0) const
+    {
+        QStringList names;
+        for (int c = from; c < sqlite3_column_count(m_statement); ++c)
+            names << QString::fromUtf8(sqlite3_column_name(m_statement, c));
+        return names;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// Every row the statement gives for the key.
+TSqlRows readRows(sqlite3 *db, const char *sql, qint64 key)
+{
+    Statement statement(db, QString::fromLatin1(sql));
+    statement.bind(1, key);
+    TSqlRows rows;
+    rows.columns = statement.columns();
+    while (statement.next()) {
+        for (int c = 0; c < rows.columns.size(); ++c)
+            rows.values.append(statement.value(c));
+    }
+    return rows;
+}
+
+// Appends rows to a table column by column by name: each source column goes to the table's
+// column of the same name (letter case ignored); source columns without such a column are
+// dropped, table columns without a source column stay NULL. The columns in `fixed` are set by
+// the caller for every row instead. One statement, prepared once.
 class RowAppender
 {
 public:
-    RowAppender(const QSqlDatabase &db, const QString &table, const QSqlRecord &shape,
+    RowAppender(const QSqlDatabase &db, const QString &table, const QStringList &sourceColumns,
                 const QStringList &fixed = {})
-        : m_query(db)
-        , m_fixedCount(int(fixed.size()))
     {
         const QStringList target = tableColumns(db, table);
         QStringList columns;
@@ -84,11 +221,12 @@ public:
                 throw AppError(QStringLiteral("晴雨表数据库的 %1 表没有 %2 列。").arg(table, name));
             columns << target.at(at);
         }
-        for (int i = 0; i < shape.count(); ++i) {
-            const qsizetype at = columnIndex(target, shape.fieldName(i));
+        m_fixedCount = int(columns.size());
+        for (int i = 0; i < sourceColumns.size(); ++i) {
+            const qsizetype at = columnIndex(target, sourceColumns.at(i));
             if (at >= 0 && !hasColumn(columns, target.at(at))) {
                 columns << target.at(at);
-                m_sourceFields << i;
+                m_sourceColumns << i;
             }
         }
         QString sql = QStringLiteral("insert into ") + quoted(table);
@@ -103,42 +241,80 @@ public:
             sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") values(")
                 + marks.join(QStringLiteral(", ")) + u')';
         }
-        if (!m_query.prepare(sql))
-            throw AppError(
-                QStringLiteral("晴雨表数据库语句无法执行：%1").arg(m_query.lastError().text()));
+        m_insert.emplace(handleOf(db), sql);
     }
 
-    void append(const QSqlRecord &row, const QVariantList &fixedValues = {})
+    void append(const TSqlRows &rows, qsizetype row, std::initializer_list<qint64> fixedValues = {})
     {
-        Q_ASSERT(fixedValues.size() == m_fixedCount);
-        int n = 0;
-        for (const QVariant &value : fixedValues)
-            m_query.bindValue(n++, value);
-        for (int field : std::as_const(m_sourceFields))
-            m_query.bindValue(n++, row.value(field));
-        if (!m_query.exec())
-            throw AppError(
-                QStringLiteral("晴雨表数据库语句执行失败：%1").arg(m_query.lastError().text()));
+        Q_ASSERT(int(fixedValues.size()) == m_fixedCount);
+        int n = 1;
+        for (qint64 value : fixedValues)
+            m_insert->bind(n++, value);
+        for (int column : std::as_const(m_sourceColumns))
+            m_insert->bind(n++, rows.at(row, column));
+        m_insert->run();
     }
 
 private:
-    QSqlQuery m_query;
-    QList<int> m_sourceFields;
+    std::optional<Statement> m_insert;
+    QList<int> m_sourceColumns;
     int m_fixedCount = 0;
 };
 
-// Copies every row the statement gives on `source` into `table` of `target`.
-void copyRows(const QSqlDatabase &source, const char *sql, const QVariantList &values,
+// Copies the rows of the project from `source` into `table` of `target`.
+void copyRows(const QSqlDatabase &source, const char *sql, int projectId,
               const QSqlDatabase &target, const QString &table)
 {
-    QSqlQuery rows = RunStatement(source, QString::fromLatin1(sql), values);
-    std::optional<RowAppender> appender;
-    while (rows.next()) {
-        const QSqlRecord row = rows.record();
-        if (!appender)
-            appender.emplace(target, table, row);
-        appender->append(row);
+    const TSqlRows rows = readRows(handleOf(source), sql, projectId);
+    if (rows.rowCount() == 0)
+        return;
+    RowAppender appender(target, table, rows.columns);
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        appender.append(rows, r);
+}
+
+QString textOf(const TSqlValue &value)
+{
+    switch (value.type) {
+    case TSqlValue::Integer:
+        return QString::number(value.integer);
+    case TSqlValue::Real:
+        return QString::number(value.real);
+    case TSqlValue::Text:
+    case TSqlValue::Blob:
+        return QString::fromUtf8(value.bytes);
+    case TSqlValue::Null:
+        break;
     }
+    return {};
+}
+
+// A project key as an integer: a whole number of 1 ... INT_MAX, in whatever form it is stored.
+std::optional<int> keyOf(const TSqlValue &value)
+{
+    qint64 key = 0;
+    switch (value.type) {
+    case TSqlValue::Integer:
+        key = value.integer;
+        break;
+    case TSqlValue::Real:
+        if (value.real != std::floor(value.real) || std::abs(value.real) > 1e12)
+            return std::nullopt;
+        key = qint64(value.real);
+        break;
+    case TSqlValue::Text: {
+        bool ok = false;
+        key = value.bytes.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (key < 1 || key > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(key);
 }
 
 // Closes the named connection when the operation ends, however it ends.
@@ -280,8 +456,8 @@ TExportResult ExportProjectFile(const QSqlDatabase &db, const QString &fileConne
             return fail(TExportResult::ConnectFailed, reason);
         const QSqlDatabase file = QSqlDatabase::database(fileConnection, false);
         TWeatherTransaction transaction(file);
-        copyRows(db, WeatherSql::ProjectRow, {projectId}, file, kProjectTable);
-        copyRows(db, WeatherSql::ProjectRecords, {projectId}, file, kRecordTable);
+        copyRows(db, WeatherSql::ProjectRow, projectId, file, kProjectTable);
+        copyRows(db, WeatherSql::ProjectRecords, projectId, file, kRecordTable);
         transaction.commit();
     }
     QFile made(working);
@@ -304,21 +480,25 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
 
     TProjectFileContent content;
     try {
+        sqlite3 *handle = handleOf(db);
         {
-            QSqlQuery projects = RunStatement(db, QString::fromLatin1(WeatherSql::AllProjects));
+            Statement projects(handle, QString::fromLatin1(WeatherSql::AllProjects));
             if (!projects.next())
                 return content;
             content.hasProject = true;
-            content.project = projects.record();
+            content.project.columns = projects.columns();
+            for (int c = 0; c < content.project.columns.size(); ++c)
+                content.project.values.append(projects.value(c));
         }
-        bool ok = false;
-        const qlonglong key = content.project.value(kProjectID).toLongLong(&ok);
-        if (!ok || key < 1 || key > std::numeric_limits<int>::max())
-            refuse(path,
-                   QStringLiteral("项目编号“%1”无效")
-                       .arg(content.project.value(kProjectID).toString()));
-        content.projectID = int(key);
-        content.projectName = content.project.value(kProjectName).toString().trimmed();
+        const TSqlValue &key
+            = content.project.at(0, columnIndex(content.project.columns, kProjectID));
+        const std::optional<int> projectID = keyOf(key);
+        if (!projectID)
+            refuse(path, QStringLiteral("项目编号“%1”无效").arg(textOf(key)));
+        content.projectID = *projectID;
+        content.projectName
+            = textOf(content.project.at(0, columnIndex(content.project.columns, kProjectName)))
+                  .trimmed();
         if (content.projectName.isEmpty())
             refuse(path, QStringLiteral("项目没有名称"));
 
@@ -329,21 +509,24 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
                                                               : QStringLiteral("NULL"));
         if (hasColumn(recordColumns, kWeatherID))
             sql += QStringLiteral(" order by WeatherID");
-        QSqlQuery rows = RunStatement(db, sql, {content.projectID});
-        QSet<QString> days;
+        Statement rows(handle, sql);
+        rows.bind(1, content.projectID);
+        content.records.columns = rows.columns(1);
+        const int columnCount = int(content.records.columns.size());
+        QSet<QByteArray> days;
         while (rows.next()) {
-            const QVariant day = rows.value(0);
-            if (!day.isNull()) {
-                const QString text = day.toString();
-                if (days.contains(text)) {
+            if (sqlite3_column_type(rows.get(), 0) != SQLITE_NULL) {
+                const QByteArray day(
+                    reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), 0)),
+                    sqlite3_column_bytes(rows.get(), 0));
+                if (days.contains(day)) {
                     ++content.duplicateDays;
                     continue;
                 }
-                days.insert(text);
+                days.insert(day);
             }
-            QSqlRecord record = rows.record();
-            record.remove(0);
-            content.records.append(record);
+            for (int c = 1; c <= columnCount; ++c)
+                content.records.values.append(rows.value(c));
         }
     } catch (const TProjectFileRefused &) {
         throw;
@@ -368,22 +551,22 @@ TImportOutcome ImportProjectFile(const QSqlDatabase &db, const TProjectFileConte
     const int projectID
         = overwrite && file.projectID == existingID ? existingID : NextProjectID(db);
     {
-        RowAppender projects(db, kProjectTable, file.project, {kProjectID});
-        projects.append(file.project, {projectID});
+        RowAppender projects(db, kProjectTable, file.project.columns, {kProjectID});
+        projects.append(file.project, 0, {projectID});
     }
-    int weatherID = 0;
-    if (!file.records.isEmpty()) {
-        weatherID = NextWeatherID(db);
-        if (weatherID > std::numeric_limits<int>::max() - int(file.records.size()))
+    const qsizetype count = file.records.rowCount();
+    if (count > 0) {
+        qint64 weatherID = NextWeatherID(db);
+        if (weatherID + count - 1 > std::numeric_limits<int>::max())
             throw AppError(QStringLiteral("WeatherRecord 的编号已用尽，无法导入。"));
-        outcome.firstWeatherID = weatherID;
-        RowAppender records(db, kRecordTable, file.records.first(), {kWeatherID, kProjectID});
-        for (const QSqlRecord &record : file.records)
-            records.append(record, {weatherID++, projectID});
+        outcome.firstWeatherID = int(weatherID);
+        RowAppender records(db, kRecordTable, file.records.columns, {kWeatherID, kProjectID});
+        for (qsizetype r = 0; r < count; ++r)
+            records.append(file.records, r, {weatherID++, projectID});
     }
     transaction.commit();
     outcome.imported = true;
     outcome.projectID = projectID;
-    outcome.recordCount = int(file.records.size());
+    outcome.recordCount = int(count);
     return outcome;
 }

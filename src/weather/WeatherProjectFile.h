@@ -9,10 +9,11 @@
 
 #include "platform/AppError.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlRecord>
 #include <QString>
+#include <QStringList>
 
 // The name an export writes to: a name without ".QYB" (in any letter case) anywhere in it gets
 // ".QYB" appended.
@@ -43,20 +44,43 @@ public:
     using AppError::AppError;
 };
 
+// One SQLite value exactly as stored: its storage class and its content (text as UTF-8).
+struct TSqlValue
+{
+    enum Type { Null, Integer, Real, Text, Blob };
+    Type type = Null;
+    qint64 integer = 0;
+    double real = 0;
+    QByteArray bytes;
+};
+
+// Rows read from a table: the column names and the values row after row.
+struct TSqlRows
+{
+    QStringList columns;
+    QList<TSqlValue> values;
+
+    qsizetype rowCount() const { return columns.isEmpty() ? 0 : values.size() / columns.size(); }
+    const TSqlValue &at(qsizetype row, qsizetype column) const
+    {
+        return values.at(row * columns.size() + column);
+    }
+};
+
 // What an import takes from a project file.
 struct TProjectFileContent
 {
     // The file has a ProjectInfo row; without one there is nothing to import.
     bool hasProject = false;
-    // The file's project key (its first ProjectInfo row's ProjectID as an integer; 0 without a
-    // row) and its trimmed name.
+    // The file's project key (its first ProjectInfo row's ProjectID; 0 without a row) and its
+    // trimmed name.
     int projectID = 0;
     QString projectName;
     // The first ProjectInfo row, as the file has it.
-    QSqlRecord project;
+    TSqlRows project;
     // The weather rows of that project in the order of their keys, one per day: of rows for the
     // same day only the first is kept.
-    QList<QSqlRecord> records;
+    TSqlRows records;
     // Rows left out because their day was already there.
     int duplicateDays = 0;
 };

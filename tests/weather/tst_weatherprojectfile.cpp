@@ -499,7 +499,7 @@ void TestWeatherProjectFile::importFirstProjectOnly()
     const TProjectFileContent content = ReadProjectFile(kUniconTemp, file);
     QCOMPARE(content.projectID, 3);
     QCOMPARE(content.projectName, QStringLiteral("甲"));
-    QCOMPARE(content.records.size(), 2);
+    QCOMPARE(content.records.rowCount(), 2);
     const TImportOutcome outcome = ImportProjectFile(db, content, 0, false);
     QCOMPARE(outcome.projectID, 1);
     QCOMPARE(allProjects(db), QStringList {QStringLiteral("1|NO-3|甲|地点3")});
@@ -795,7 +795,7 @@ void TestWeatherProjectFile::failureMidImport()
     const QStringList projectsBefore = allProjects(db);
     const QStringList recordsBefore = allRecords(db);
     const TProjectFileContent content = ReadProjectFile(kUniconTemp, file);
-    QCOMPARE(content.records.size(), 6);
+    QCOMPARE(content.records.rowCount(), 6);
     QVERIFY_THROWS_EXCEPTION(AppError,
                              ImportProjectFile(db, content, overwrite ? 1 : 0, overwrite));
     QCOMPARE(allProjects(db), projectsBefore);
