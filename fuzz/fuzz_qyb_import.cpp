@@ -106,7 +106,7 @@ void importAndCheck(const QSqlDatabase &db, const TProjectFileContent &file, boo
         outcome = {};
     }
     if (outcome.imported) {
-        fuzz::check(outcome.recordCount == file.records.size(), "every record read is imported");
+        fuzz::check(outcome.recordCount == file.records.rowCount(), "every record read is imported");
         fuzz::check(scalar(db, QStringLiteral("select count(*) from ProjectInfo where ProjectID = ?"),
                            {outcome.projectID})
                         == 1,
@@ -149,7 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (file.hasProject)
         fuzz::check(!file.projectName.isEmpty() && file.projectID > 0, "a project has a key and a name");
     else
-        fuzz::check(file.records.isEmpty(), "no records without a project");
+        fuzz::check(file.records.rowCount() == 0, "no records without a project");
 
     importAndCheck(db, file, false);
     importAndCheck(db, file, true);
