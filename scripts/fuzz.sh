@@ -41,7 +41,10 @@ run_one() {
     [ -d "fuzz/corpus/$t" ] && seeds=("fuzz/corpus/$t")
     local start end rc=0
     start=$(date +%s.%N)
-    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+    # No allocation stacks while fuzzing: recording one at every malloc and free halves the
+    # speed of the SQLite-heavy targets, and detection does not need it. To see the stacks of
+    # a report, run the target again on the input kept in artifacts/ with ASAN_OPTIONS unset.
+    ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:malloc_context_size=0} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
         "$BUILD/fuzz/$t" -runs="$RUNS" -timeout="$TIMEOUT" -rss_limit_mb=4096 \
         -print_final_stats=1 -artifact_prefix="$BUILD/artifacts/$t-" \
         "$work" "${seeds[@]}" >"$log" 2>&1 || rc=$?
