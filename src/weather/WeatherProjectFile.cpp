@@ -2,6 +2,7 @@
 
 #include "platform/SaveFile.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
 
@@ -68,26 +69,6 @@ bool hasColumn(const QStringList &columns, const QString &name)
     return columnIndex(columns, name) >= 0;
 }
 
-// The SQLite handle of an open Qt connection: the rows of a project travel through it as
-// SQLite has them, without a conversion on the way in or out.
-sqlite3 *handleOf(const QSqlDatabase &db)
-{
-    RequireOpen(db);
-    const QVariant handle = db.driver()->handle();
-    sqlite3 *h = nullptr;
-    if (handle.isValid() && std::strcmp(handle.typeName(), "sqlite3*") == 0)
-        h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        throw AppError(QStringLiteral("晴雨表数据库连接不是 SQLite 连接。"));
-    return h;
-}
-
-[[noreturn]] void statementFailed(sqlite3 *db)
-{
-    throw AppError(
-        QStringLiteral("晴雨表数据库语句执行失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
-}
-
 // One prepared statement, finalized when it goes.
 class Statement
 {
@@ -115,13 +96,13 @@ public:
             return true;
         if (rc == SQLITE_DONE)
             return false;
-        statementFailed(m_db);
+        ThrowStatementFailed(m_db);
     }
     // Runs a statement that gives no rows; its values stay bound for the next run.
     void run()
     {
         if (sqlite3_step(m_statement) != SQLITE_DONE)
-            statementFailed(m_db);
+            ThrowStatementFailed(m_db);
         sqlite3_reset(m_statement);
     }
     // Text and blobs are not copied: `value` must outlive the statement's next run.
@@ -148,7 +129,7 @@ public:
             break;
         }
         if (rc != SQLITE_OK)
-            statementFailed(m_db);
+            ThrowStatementFailed(m_db);
     }
     void bind(int index, qint64 value)
     {
@@ -241,7 +222,7 @@ public:
             sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") values(")
                 + marks.join(QStringLiteral(", ")) + u')';
         }
-        m_insert.emplace(handleOf(db), sql);
+        m_insert.emplace(SqliteHandleOf(db), sql);
     }
 
     void append(const TSqlRows &rows, qsizetype row, std::initializer_list<qint64> fixedValues = {})
@@ -265,7 +246,7 @@ private:
 void copyRows(const QSqlDatabase &source, const char *sql, int projectId,
               const QSqlDatabase &target, const QString &table)
 {
-    const TSqlRows rows = readRows(handleOf(source), sql, projectId);
+    const TSqlRows rows = readRows(SqliteHandleOf(source), sql, projectId);
     if (rows.rowCount() == 0)
         return;
     RowAppender appender(target, table, rows.columns);
@@ -480,7 +461,7 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
 
     TProjectFileContent content;
     try {
-        sqlite3 *handle = handleOf(db);
+        sqlite3 *handle = SqliteHandleOf(db);
         {
             Statement projects(handle, QString::fromLatin1(WeatherSql::AllProjects));
             if (!projects.next())

@@ -2,44 +2,16 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstring>
-#include <limits>
 
 namespace {
-
-// A weather code as stored; NULL or anything that is no whole number means none.
-int codeAt(sqlite3_stmt *s, int column)
-{
-    constexpr sqlite3_int64 low = std::numeric_limits<int>::min();
-    constexpr sqlite3_int64 high = std::numeric_limits<int>::max();
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(s, column);
-        return v >= low && v <= high ? int(v) : -1;
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, column);
-        return v >= low && v <= high && v == double(sqlite3_int64(v)) ? int(v) : -1;
-    }
-    case SQLITE_TEXT: {
-        bool ok = false;
-        const int v = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, column)))
-                          .trimmed()
-                          .toInt(&ok);
-        return ok ? v : -1;
-    }
-    default:
-        return -1;
-    }
-}
 
 int columnNamed(sqlite3_stmt *s, const char *name)
 {
@@ -48,12 +20,6 @@ int columnNamed(sqlite3_stmt *s, const char *name)
             return c;
     }
     return -1;
-}
-
-[[noreturn]] void failed(sqlite3 *db)
-{
-    throw AppError(
-        QStringLiteral("晴雨表数据库语句执行失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
 }
 
 void bindText(sqlite3_stmt *s, int index, const char *text)
@@ -94,14 +60,7 @@ void TWeatherReader::reset()
 
 sqlite3 *TWeatherReader::openHandle()
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    RequireOpen(db);
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        throw AppError(QStringLiteral("晴雨表数据库没有打开。"));
+    sqlite3 *h = SqliteHandleOf(QSqlDatabase::database(m_connection, false));
     if (h != m_handle) {
         // Opened again since the statements were prepared.
         reset();
@@ -151,11 +110,11 @@ TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
             continue; // the first row of a day is the day's record
         TDayWeather &w = result.days[d];
         w.recorded = true;
-        w.am = m_am >= 0 ? codeAt(s, m_am) : -1;
-        w.pm = m_pm >= 0 ? codeAt(s, m_pm) : -1;
+        w.am = m_am >= 0 ? StoredWeatherCode(s, m_am) : -1;
+        w.pm = m_pm >= 0 ? StoredWeatherCode(s, m_pm) : -1;
     }
     if (rc != SQLITE_DONE)
-        failed(m_handle);
+        ThrowStatementFailed(m_handle);
     return result;
 }
 
@@ -186,6 +145,6 @@ TWeatherCounts TWeatherReader::yearCounts(int projectId, int year)
         }
     }
     if (rc != SQLITE_DONE)
-        failed(m_handle);
+        ThrowStatementFailed(m_handle);
     return counts;
 }

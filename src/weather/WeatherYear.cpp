@@ -2,51 +2,23 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 
 #include <QSqlDatabase>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
 #include <cstdio>
-#include <cstring>
-#include <limits>
 
 namespace {
-
-// A weather code as stored; NULL or anything that is no whole number means none.
-int codeAt(sqlite3_stmt *s, int column)
-{
-    constexpr sqlite3_int64 low = std::numeric_limits<int>::min();
-    constexpr sqlite3_int64 high = std::numeric_limits<int>::max();
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(s, column);
-        return v >= low && v <= high ? int(v) : -1;
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, column);
-        return v >= low && v <= high && v == double(sqlite3_int64(v)) ? int(v) : -1;
-    }
-    case SQLITE_TEXT: {
-        bool ok = false;
-        const int v = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, column)))
-                          .trimmed()
-                          .toInt(&ok);
-        return ok ? v : -1;
-    }
-    default:
-        return -1;
-    }
-}
 
 // The code a count statement's "Am = k" finds: an integer, or a real that is a whole number.
 // (Text in the integer column equals no number.)
 int countedCode(sqlite3_stmt *s, int column)
 {
     const int type = sqlite3_column_type(s, column);
-    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? codeAt(s, column) : -1;
+    return type == SQLITE_INTEGER || type == SQLITE_FLOAT ? StoredWeatherCode(s, column) : -1;
 }
 
 } // namespace
@@ -70,14 +42,7 @@ void TWeatherYearReader::reset()
 
 sqlite3 *TWeatherYearReader::openHandle()
 {
-    const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    RequireOpen(db);
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
-        throw AppError(QStringLiteral("晴雨表数据库没有打开。"));
+    sqlite3 *h = SqliteHandleOf(QSqlDatabase::database(m_connection, false));
     if (h != m_handle) {
         // Opened again since the statement was prepared.
         reset();
@@ -128,14 +93,13 @@ TWeatherYear TWeatherYearReader::read(int projectId, int year)
         if (w.recorded)
             continue;
         w.recorded = true;
-        w.am = codeAt(s, 1);
-        w.pm = codeAt(s, 2);
+        w.am = StoredWeatherCode(s, 1);
+        w.pm = StoredWeatherCode(s, 2);
     }
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     if (rc != SQLITE_DONE)
-        throw AppError(QStringLiteral("晴雨表数据库语句执行失败：%1")
-                           .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        ThrowStatementFailed(db);
     return result;
 }
 
