@@ -21,15 +21,6 @@ namespace {
 
 constexpr int kPreviewSide = 74;
 
-QLabel *makeLabel(const QString &name, const QString &text, QPoint at, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
 } // namespace
 
 TfrmAddViewItem::TfrmAddViewItem(QWidget *AOwner)
@@ -53,7 +44,7 @@ TfrmAddViewItem::TfrmAddViewItem(QWidget *AOwner)
     SetTitlefame1->btnClose->setAccessibleName(QStringLiteral("关闭"));
 
     lblRunType
-        = makeLabel(QStringLiteral("lblRunType"), QStringLiteral("应用类别"), {10, 48}, pnlMain);
+        = MakePlacedLabel(QStringLiteral("lblRunType"), QStringLiteral("应用类别"), {10, 48}, pnlMain);
     cbbRunType = new QComboBox(pnlMain);
     cbbRunType->setObjectName(QStringLiteral("cbbRunType"));
     cbbRunType->addItems({QStringLiteral("本地程序"), QStringLiteral("网络路径")});
@@ -65,14 +56,14 @@ TfrmAddViewItem::TfrmAddViewItem(QWidget *AOwner)
     btnSelectFile->setObjectName(QStringLiteral("btnSelectFile"));
     btnSelectFile->setGeometry(228, 42, 93, 23);
 
-    lblMc = makeLabel(QStringLiteral("lblMc"), QStringLiteral("应用名称"), {10, 81}, pnlMain);
+    lblMc = MakePlacedLabel(QStringLiteral("lblMc"), QStringLiteral("应用名称"), {10, 81}, pnlMain);
     edtMC = new QLineEdit(pnlMain);
     edtMC->setObjectName(QStringLiteral("edtMC"));
     edtMC->setGeometry(88, 78, 233, 23);
     edtMC->setAccessibleName(QStringLiteral("应用名称"));
     lblMc->setBuddy(edtMC);
 
-    lblFile = makeLabel(QStringLiteral("lblFile"), QStringLiteral("地址"), {12, 113}, pnlMain);
+    lblFile = MakePlacedLabel(QStringLiteral("lblFile"), QStringLiteral("地址"), {12, 113}, pnlMain);
     edtFile = new QLineEdit(pnlMain);
     edtFile->setObjectName(QStringLiteral("edtFile"));
     edtFile->setGeometry(88, 110, 233, 23);
@@ -80,7 +71,7 @@ TfrmAddViewItem::TfrmAddViewItem(QWidget *AOwner)
     lblFile->setBuddy(edtFile);
 
     lblImage
-        = makeLabel(QStringLiteral("lblImage"), QStringLiteral("应用图标"), {12, 146}, pnlMain);
+        = MakePlacedLabel(QStringLiteral("lblImage"), QStringLiteral("应用图标"), {12, 146}, pnlMain);
     btnSelectImage = new QPushButton(QStringLiteral("选择图片"), pnlMain);
     btnSelectImage->setObjectName(QStringLiteral("btnSelectImage"));
     btnSelectImage->setGeometry(88, 141, 129, 25);
@@ -92,7 +83,7 @@ TfrmAddViewItem::TfrmAddViewItem(QWidget *AOwner)
     imgImageShow->setFrameStyle(QFrame::Box | QFrame::Plain);
     imgImageShow->setAccessibleName(QStringLiteral("应用图标预览"));
 
-    lblInfo = makeLabel(QStringLiteral("lblInfo"), QStringLiteral("应用介绍"), {16, 260}, pnlMain);
+    lblInfo = MakePlacedLabel(QStringLiteral("lblInfo"), QStringLiteral("应用介绍"), {16, 260}, pnlMain);
     cxmInfo = new QPlainTextEdit(pnlMain);
     cxmInfo->setObjectName(QStringLiteral("cxmInfo"));
     cxmInfo->setGeometry(88, 260, 233, 115);

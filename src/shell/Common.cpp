@@ -51,6 +51,16 @@ void LoadSkinPicture(int skin, QLabel *imageA, QLabel *imageB)
 
 // ---- dialogs and pages ---------------------------------------------------------------------
 
+QLabel *MakePlacedLabel(const QString &name, const QString &text, const QPoint &at,
+                        QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->move(at);
+    label->adjustSize();
+    return label;
+}
+
 void ShowWarning(const QString &message)
 {
     QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), message, QMessageBox::Ok);

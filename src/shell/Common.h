@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPixmap;
+class QPoint;
 class QStackedWidget;
 class QWidget;
 
@@ -32,6 +33,9 @@ void LoadSkinPicture(int skin, QLabel *imageA, QLabel *imageB);
 enum class Answer { Yes, No, Cancel };
 
 void ShowWarning(const QString &message);
+// A label of a form: named, placed at `at` and sized to its text.
+QLabel *MakePlacedLabel(const QString &name, const QString &text, const QPoint &at,
+                        QWidget *parent);
 // Caption "提示"; Yes/No, or Yes/No/Cancel with `withCancel`; default button 2, 3 or 4 is the
 // second, third or fourth button, any other number the first.
 Answer AskQuestion(const QString &message, bool withCancel, int defaultButton);

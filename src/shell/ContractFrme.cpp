@@ -16,10 +16,8 @@ namespace {
 
 QLabel *makeLabel(const QString &name, const QString &text, const QPoint &at, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
+    QLabel *label = MakePlacedLabel(name, text, at, parent);
     label->setFont(UiFont(14));
-    label->move(at);
     label->adjustSize();
     return label;
 }

@@ -1,6 +1,7 @@
 #include "weather/frmWeatherChoice.h"
 
 #include "shell/BuiltinPicture.h"
+#include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
 #include "weather/WeatherDatabase.h"
@@ -28,15 +29,6 @@ const int kIconColumns[3] = {59, 156, 261};
 const char *const kIconFiles[6] = {"weather_clear.png", "weather_overcast.png", "weather_rain.png",
                                    "weather_snow.png",  "weather_fog.png",      "weather_haze.png"};
 
-QLabel *makeLabel(const QString &name, const QString &text, QPoint at, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(name);
-    label->move(at);
-    label->adjustSize();
-    return label;
-}
-
 } // namespace
 
 QPixmap TfrmWeatherChoice::WeatherIcon(int code)
@@ -60,7 +52,7 @@ TfrmWeatherChoice::TfrmWeatherChoice(QWidget *AOwner)
     SetTitlefame1->setAccessibleName(QStringLiteral("选择天气"));
 
     lblProjectName
-        = makeLabel(QStringLiteral("lblProjectName"), QStringLiteral("项目名称"), {14, 52}, this);
+        = MakePlacedLabel(QStringLiteral("lblProjectName"), QStringLiteral("项目名称"), {14, 52}, this);
     cbbProjectName = new QComboBox(this);
     cbbProjectName->setObjectName(QStringLiteral("cbbProjectName"));
     cbbProjectName->setGeometry(69, 49, 180, 21);
@@ -71,7 +63,7 @@ TfrmWeatherChoice::TfrmWeatherChoice(QWidget *AOwner)
     btn2->setObjectName(QStringLiteral("btn2"));
     btn2->setGeometry(262, 58, 75, 25);
 
-    lblDate = makeLabel(QStringLiteral("lblDate"), QStringLiteral("选择时间"), {14, 77}, this);
+    lblDate = MakePlacedLabel(QStringLiteral("lblDate"), QStringLiteral("选择时间"), {14, 77}, this);
     dtpDate = new QDateEdit(this);
     dtpDate->setObjectName(QStringLiteral("dtpDate"));
     dtpDate->setGeometry(69, 74, 179, 21);
