@@ -15,6 +15,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -109,16 +110,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     FuzzedDataProvider in(data, size);
     SheetModel m;
-    // Now and then as wide as the format allows and long enough for many row blocks; mostly
+    // Now and then as wide as the format allows and long enough for ten row blocks; mostly
     // small, so that the run stays fast.
     const bool large = in.ConsumeIntegralInRange(0, 63) == 0;
     const int cols = in.ConsumeIntegralInRange(0, large ? XlsWriter::MaxColumns : 24);
-    const int rows = in.ConsumeIntegralInRange(0, large ? 700 : 70);
+    const int rows = in.ConsumeIntegralInRange(0, large ? 300 : 70);
     m.setColumnCount(cols + 1);
     m.setRowCount(rows + 1);
 
     const auto col = [&] { return in.ConsumeIntegralInRange(1, std::max(1, cols)); };
     const auto row = [&] { return in.ConsumeIntegralInRange(1, std::max(1, rows)); };
+    // A border styles every cell of its rectangle. On a large sheet the far corner stays near
+    // the first one (still across row blocks): whole-sheet borders cost thousands of times a
+    // small sheet's run and reach no other writer code.
+    const auto near = [&](int first, int limit, int reach) {
+        if (!large)
+            return in.ConsumeIntegralInRange(1, std::max(1, limit));
+        return std::clamp(first + in.ConsumeIntegralInRange(-2, reach), 1, std::max(1, limit));
+    };
     while (in.remaining_bytes() > 0) {
         const int op = in.ConsumeIntegralInRange(0, 12);
         if (cols == 0 || rows == 0) {
@@ -161,11 +170,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             case 8:
                 m.mergeCells(col(), row(), col(), row()); // a partial overlap raises
                 break;
-            case 9:
-                m.drawBorder(col(), row(), col(), row(), in.ConsumeIntegralInRange(0, 5),
+            case 9: {
+                const int col1 = col(), row1 = row();
+                m.drawBorder(col1, row1, near(col1, cols, 20), near(row1, rows, 40),
+                             in.ConsumeIntegralInRange(0, 5),
                              in.ConsumeIntegralInRange(0, 3),
                              in.ConsumeIntegralInRange(-1, m.paletteSize() - 1));
                 break;
+            }
             case 10:
                 m.sheetName = text(in, 40);
                 break;
@@ -215,26 +227,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (c >= 1 && r >= 1 && cell.kind != SheetCell::Empty)
             expected[{r - 1, c - 1}] = &cell;
     });
+    // Runs once per cell, so the failure message is only put together for a failure.
     const auto compare = [&](int r, int c) {
         FreeXL_CellValue v;
         fuzz::check(freexl_get_cell_value(x.handle, unsigned(r), quint16(c), &v) == FREEXL_OK,
                     "cell value");
         const auto found = expected.find({r, c});
         const SheetCell *cell = found == expected.end() ? nullptr : found->second;
-        const QString where = QStringLiteral("row %1 column %2: read %3").arg(r).arg(c).arg(describe(v));
+        const auto where = [&] {
+            return QStringLiteral("row %1 column %2: read %3").arg(r).arg(c).arg(describe(v));
+        };
+        const bool isText = v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT;
         if (!cell) {
-            fuzz::check(v.type == FREEXL_CELL_NULL, "an empty cell reads back empty", where);
+            if (v.type != FREEXL_CELL_NULL)
+                fuzz::fail("an empty cell reads back empty", where());
         } else if (cell->kind == SheetCell::Number) {
             const double read = v.type == FREEXL_CELL_INT ? double(v.value.int_value)
                                                           : v.value.double_value;
-            fuzz::check((v.type == FREEXL_CELL_DOUBLE || v.type == FREEXL_CELL_INT)
-                            && read == cell->number,
-                        "a number reads back the same",
-                        where + QStringLiteral(", wrote %1").arg(cell->number, 0, 'g', 17));
-        } else {
-            fuzz::check((v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT)
-                            && QString::fromUtf8(v.value.text_value) == cell->text,
-                        "a text reads back the same", where + QStringLiteral(", wrote \"%1\"").arg(cell->text));
+            if ((v.type != FREEXL_CELL_DOUBLE && v.type != FREEXL_CELL_INT) || read != cell->number)
+                fuzz::fail("a number reads back the same",
+                           where() + QStringLiteral(", wrote %1").arg(cell->number, 0, 'g', 17));
+        } else if (!isText || QString::fromUtf8(v.value.text_value) != cell->text) {
+            fuzz::fail("a text reads back the same",
+                       where() + QStringLiteral(", wrote \"%1\"").arg(cell->text));
         }
     };
     if (qint64(rows) * cols <= 20000) {
