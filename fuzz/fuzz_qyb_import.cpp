@@ -61,18 +61,26 @@ qlonglong scalar(const QSqlDatabase &db, const QString &sql, const QVariantList 
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
-// Everything of the database as text, to tell whether anything changed.
+// Everything of the database as text, to tell whether anything changed. It runs several times
+// per input, so its two statements are prepared once and kept until exit: parsing them again
+// at every call was a third of the run.
 QString contents(const QSqlDatabase &db)
 {
+    static QSqlQuery *const queries[] = {
+        new QSqlQuery(RunStatement(db, QStringLiteral("select * from ProjectInfo order by ProjectID"))),
+        new QSqlQuery(RunStatement(db, QStringLiteral("select * from WeatherRecord order by WeatherID"))),
+    };
     QString out;
-    for (const char *sql : {"select * from ProjectInfo order by ProjectID",
-                            "select * from WeatherRecord order by WeatherID"}) {
-        QSqlQuery query = RunStatement(db, QString::fromLatin1(sql));
-        while (query.next()) {
-            for (int i = 0; i < query.record().count(); ++i)
-                out += query.value(i).toString() + u'|';
+    for (QSqlQuery *query : queries) {
+        if (!query->exec())
+            fuzz::fail("reading the database back", query->lastError().text());
+        const int columns = query->record().count();
+        while (query->next()) {
+            for (int i = 0; i < columns; ++i)
+                out += query->value(i).toString() + u'|';
             out += u'\n';
         }
+        query->finish(); // no statement left open over the next import
     }
     return out;
 }
