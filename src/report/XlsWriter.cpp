@@ -4,6 +4,7 @@
 #include "platform/SaveFile.h"
 #include "report/CompoundFile.h"
 #include "report/SheetModel.h"
+#include "report/SheetPainter.h"
 
 #include <QHash>
 #include <QtEndian>
@@ -412,7 +413,15 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
         }
         CellOut out {row - 1, col - 1, xf, 0, 0, 0.0};
         if (c->kind == SheetCell::Text) {
-            const QString text = c->text.left(kMaxCellText);
+            // Cutting the text would lose part of it without a word; refuse the file instead,
+            // as the .xlsx writer does.
+            if (c->text.size() > kMaxCellText)
+                throw AppError(QStringLiteral("Cell %1 holds %2 characters; an .xls cell holds at "
+                                              "most %3")
+                                   .arg(SheetPainter::columnName(col) + QString::number(row))
+                                   .arg(c->text.size())
+                                   .arg(kMaxCellText));
+            const QString &text = c->text;
             auto it = sstIndex.find(text);
             if (it == sstIndex.end()) {
                 it = sstIndex.insert(text, int(sstStrings.size()));

@@ -14,12 +14,12 @@ class SheetModel;
 // pixel, at most 409 points; a row of height 0 is written hidden), alignment, text colour
 // (the nearest of the 56 standard colours), font size, borders (size 1 thin, 2 medium,
 // 3 thick), the footer (&L &C &R), print orientation, page centring, side margins and the
-// fit-to-one-page-width setting. Pictures are not written. Texts longer than 32767 characters
-// are cut there (the format's cell limit).
+// fit-to-one-page-width setting. Pictures are not written.
 //
 // Limits that raise AppError: more than 65,536 content rows or 256 content columns, a sheet
 // name empty, longer than 31 characters or holding one of []:*?/\, a footer longer than 255
-// characters once coded.
+// characters once coded, a cell text longer than 32,767 characters (the format's cell limit;
+// the error names the cell).
 class XlsWriter
 {
 public:

@@ -218,8 +218,8 @@ private slots:
     void xlsxIsWritten();
     void alignmentAgreesEverywhere_data();
     void alignmentAgreesEverywhere();
-    void xlsxCellTextLimit_data();
-    void xlsxCellTextLimit();
+    void cellTextLimit_data();
+    void cellTextLimit();
     void xlsxPicturesStayInTheirCells();
     void emptySheet();
     void compoundFileSizes_data();
@@ -696,24 +696,33 @@ void TestXlsWriter::alignmentAgreesEverywhere()
     QCOMPARE(read, (QStringList {horizontal, vertical}));
 }
 
-void TestXlsWriter::xlsxCellTextLimit_data()
+void TestXlsWriter::cellTextLimit_data()
 {
+    QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("written");
-    QTest::newRow("32,767 characters") << QString(32767, u'x') << true;
-    QTest::newRow("32,767 Chinese characters") << QString(32767, u'晴') << true;
-    QTest::newRow("32,768 characters") << QString(32768, u'x') << false;
-    QTest::newRow("40,000 characters") << QString(40000, u'x') << false;
-    QTest::newRow("40,000 Chinese characters") << QString(40000, u'晴') << false;
+    for (const QString format : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+        const QByteArray f = format.toLatin1();
+        QTest::newRow(f + ", 32,767 characters") << format << QString(32767, u'x') << true;
+        QTest::newRow(f + ", 32,767 Chinese characters") << format << QString(32767, u'晴') << true;
+        QTest::newRow(f + ", 32,768 characters") << format << QString(32768, u'x') << false;
+        QTest::newRow(f + ", 40,000 characters") << format << QString(40000, u'x') << false;
+        QTest::newRow(f + ", 40,000 Chinese characters") << format << QString(40000, u'晴') << false;
+    }
 }
 
-void TestXlsWriter::xlsxCellTextLimit()
+// A text over the format's cell limit fails the export naming the cell, and the file from
+// before stays; cutting it would lose part of the text without a word.
+void TestXlsWriter::cellTextLimit()
 {
+    QFETCH(QString, format);
     QFETCH(QString, text);
     QFETCH(bool, written);
+    const bool xlsx = format == QLatin1String("xlsx");
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("long.xlsx"));
+    const QString name = QStringLiteral("long.") + format;
+    const QString path = dir.filePath(name);
     // Temporary files of the export go to a folder of their own, so leftovers show.
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -733,16 +742,25 @@ void TestXlsWriter::xlsxCellTextLimit()
     QCOMPARE(c.ExportExcelFile(path), 1);
     QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
     const QByteArray before = readAll(path);
-    QVERIFY(before.startsWith("PK\x03\x04"));
+    QVERIFY(before.startsWith(xlsx ? QByteArray("PK\x03\x04")
+                                   : QByteArray::fromHex("D0CF11E0A1B11AE1")));
 
     c.S(1, 1, 0, text);
     c.S(3, 3, 0, QStringLiteral("后"));
-    if (written) {
+    if (written && xlsx) {
         QCOMPARE(c.ExportExcelFile(path), 1);
         QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
         const QStringList read = xlsxCellA1(path);
         QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
         QCOMPARE(read[2].toInt(), int(text.size()));
+    } else if (written) {
+        QCOMPARE(c.ExportExcelFile(path), 1);
+        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
+        // freexl gives up on strings over three records; our reader takes the whole table.
+        QString error;
+        const QStringList strings = sharedStrings(sheetRecords(path), &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(strings, (QStringList {text, QStringLiteral("前一次"), QStringLiteral("后")}));
     } else {
         QCOMPARE(c.ExportExcelFile(path), 0);
         QVERIFY(!c.lastError().isEmpty());
@@ -750,7 +768,7 @@ void TestXlsWriter::xlsxCellTextLimit()
         QCOMPARE(readAll(path), before);
     }
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-             QStringList {QStringLiteral("long.xlsx")});
+             QStringList {name});
     QCOMPARE(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
 }
