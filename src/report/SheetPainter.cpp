@@ -118,6 +118,11 @@ QString SheetPainter::columnName(int col)
     return s;
 }
 
+QString SheetPainter::cellName(int col, int row)
+{
+    return columnName(col) + QString::number(row);
+}
+
 void SheetPainter::paint(QPainter &p, const QRect &area, const Options &opt) const
 {
     const SheetModel &m = m_model;

@@ -42,6 +42,8 @@ public:
 
     // Excel-style column name: 1 -> "A", 27 -> "AA".
     static QString columnName(int col);
+    // The cell as the view's headers name it: content column 1, row 1 is "A1".
+    static QString cellName(int col, int row);
 
 private:
     const SheetModel &m_model;

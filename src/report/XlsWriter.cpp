@@ -418,14 +418,13 @@ QByteArray XlsWriter::workbookStream(const SheetModel &m)
             if (c->text.size() > kMaxCellText)
                 throw AppError(QStringLiteral("Cell %1 holds %2 characters; an .xls cell holds at "
                                               "most %3")
-                                   .arg(SheetPainter::columnName(col) + QString::number(row))
+                                   .arg(SheetPainter::cellName(col, row))
                                    .arg(c->text.size())
                                    .arg(kMaxCellText));
-            const QString &text = c->text;
-            auto it = sstIndex.find(text);
+            auto it = sstIndex.find(c->text);
             if (it == sstIndex.end()) {
-                it = sstIndex.insert(text, int(sstStrings.size()));
-                sstStrings.append(text);
+                it = sstIndex.insert(c->text, int(sstStrings.size()));
+                sstStrings.append(c->text);
             }
             out.kind = 1;
             out.sst = it.value();

@@ -63,12 +63,6 @@ QSize pictureArea(const SheetModel &m, int col, int row)
     return {w, h};
 }
 
-// The cell as the view's headers name it: content column 1, row 1 is "A1".
-QString cellName(int col, int row)
-{
-    return SheetPainter::columnName(col) + QString::number(row);
-}
-
 } // namespace
 
 void XlsxWriter::write(const SheetModel &m, const QString &fileName)
@@ -220,7 +214,8 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                                         lxw_row_t(r.bottom() - 1), lxw_col_t(r.right() - 1), "",
                                         formatOf(m.cell(r.left(), r.top()))),
                   QStringLiteral("Merging %1:%2")
-                      .arg(cellName(r.left(), r.top()), cellName(r.right(), r.bottom())));
+                      .arg(SheetPainter::cellName(r.left(), r.top()),
+                           SheetPainter::cellName(r.right(), r.bottom())));
         }
         std::vector<QByteArray> imageData;
         m.forEachCell([&](int col, int row, const SheetCell &c) {
@@ -236,7 +231,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             } else {
                 err = worksheet_write_blank(ws, r, cc, f);
             }
-            check(err, QStringLiteral("Cell %1").arg(cellName(col, row)));
+            check(err, QStringLiteral("Cell %1").arg(SheetPainter::cellName(col, row)));
             const QSize area = c.image >= 0 ? pictureArea(m, col, row) : QSize();
             if (!area.isEmpty()) {
                 const QImage img = m.image(c.image);
@@ -244,7 +239,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 QBuffer buf(&png);
                 if (!buf.open(QIODevice::WriteOnly) || !img.save(&buf, "PNG"))
                     throw AppError(QStringLiteral("The picture of cell %1 cannot be coded")
-                                       .arg(cellName(col, row)));
+                                       .arg(SheetPainter::cellName(col, row)));
                 imageData.push_back(png);
                 lxw_image_options o {};
                 o.x_offset = 1;
@@ -255,11 +250,12 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 o.x_scale = c.imageStyle == 1 ? sx : s;
                 o.y_scale = c.imageStyle == 1 ? sy : s;
                 o.object_position = LXW_OBJECT_MOVE_AND_SIZE;
-                check(worksheet_insert_image_buffer_opt(
-                          ws, r, cc,
-                          reinterpret_cast<const unsigned char *>(imageData.back().constData()),
-                          size_t(imageData.back().size()), &o),
-                      QStringLiteral("The picture of cell %1").arg(cellName(col, row)));
+                check(
+                    worksheet_insert_image_buffer_opt(
+                        ws, r, cc,
+                        reinterpret_cast<const unsigned char *>(imageData.back().constData()),
+                        size_t(imageData.back().size()), &o),
+                    QStringLiteral("The picture of cell %1").arg(SheetPainter::cellName(col, row)));
             }
         });
 
