@@ -747,20 +747,20 @@ void TestXlsWriter::cellTextLimit()
 
     c.S(1, 1, 0, text);
     c.S(3, 3, 0, QStringLiteral("后"));
-    if (written && xlsx) {
+    if (written) {
         QCOMPARE(c.ExportExcelFile(path), 1);
         QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
-        const QStringList read = xlsxCellA1(path);
-        QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
-        QCOMPARE(read[2].toInt(), int(text.size()));
-    } else if (written) {
-        QCOMPARE(c.ExportExcelFile(path), 1);
-        QVERIFY2(c.lastError().isEmpty(), qPrintable(c.lastError()));
-        // freexl gives up on strings over three records; our reader takes the whole table.
-        QString error;
-        const QStringList strings = sharedStrings(sheetRecords(path), &error);
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        QCOMPARE(strings, (QStringList {text, QStringLiteral("前一次"), QStringLiteral("后")}));
+        if (xlsx) {
+            const QStringList read = xlsxCellA1(path);
+            QVERIFY2(read.size() == 3, qPrintable(read.join(u' ')));
+            QCOMPARE(read[2].toInt(), int(text.size()));
+        } else {
+            // freexl gives up on strings over three records; our reader takes the whole table.
+            QString error;
+            const QStringList strings = sharedStrings(sheetRecords(path), &error);
+            QVERIFY2(error.isEmpty(), qPrintable(error));
+            QCOMPARE(strings, (QStringList {text, QStringLiteral("前一次"), QStringLiteral("后")}));
+        }
     } else {
         QCOMPARE(c.ExportExcelFile(path), 0);
         QVERIFY(!c.lastError().isEmpty());
