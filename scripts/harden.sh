@@ -26,7 +26,7 @@ for part in "${parts[@]}"; do
         cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null &&
             cmake --build build --target tst_crashloop tst_networkfaults --parallel "${BUILD_JOBS:-2}" ||
             { echo "crash: build FAILED" >>"$summary"; failed=1; continue; }
-        if QT_QPA_PLATFORM=offscreen build/tests/safety/tst_crashloop 2>&1 | tee build-harden/crashloop.log; then
+        if TVN_CRASH_KILLS=${TVN_CRASH_KILLS:-100} QT_QPA_PLATFORM=offscreen build/tests/safety/tst_crashloop 2>&1 | tee build-harden/crashloop.log; then
             echo "crash loop: $(sed -n 's/.*killedAtRandomMomentsLosesNothing() \([0-9]* kills.*\)/\1/p' build-harden/crashloop.log)" >>"$summary"
         else
             echo "crash loop: FAILED (build-harden/crashloop.log)" >>"$summary"

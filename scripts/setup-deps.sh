@@ -6,6 +6,8 @@ set -euo pipefail
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
+    # A compiler cache and a fast linker: a new clone builds in a fraction of the time.
+    ccache mold
     qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite qt6-svg-dev
     qt6-webengine-dev qt6-httpserver-dev qt6-websockets-dev
     libsqlite3-dev sqlite3

@@ -1,9 +1,10 @@
-// A child process saves the tool catalogue, commits weather records and imports a project file
-// over the project it imported before, in a loop, telling the test through a pipe after each
-// step that has landed; the test kills it with SIGKILL at a random moment, a hundred times
-// over. After every kill both catalogue files must load with all their items, the database must
-// pass its integrity check, and nothing the child had reported may be missing: each file holds
-// the last reported state or the one after it, and the imported project is there whole.
+// A child process saves the tool catalogue, commits weather records and imports a project file over
+// the project it imported before, in a loop, telling the test through a pipe after each step that
+// has landed; the test kills it with SIGKILL at a random moment, over and over (twenty times in the
+// suite; TVN_CRASH_KILLS asks for more). After every kill both catalogue files must load with all
+// their items, the database must pass its integrity check, and nothing the child had reported may
+// be missing: each file holds the last reported state or the one after it, and the imported project
+// is there whole.
 
 #include "../weather/WeatherTestSupport.h"
 
@@ -34,7 +35,8 @@
 
 namespace {
 
-constexpr int kKills = 100;
+// The suite kills 20 times; the hardening script asks for more through TVN_CRASH_KILLS.
+constexpr int kDefaultKills = 20;
 // The user catalogue keeps the latest items only, so every save writes about the same amount.
 constexpr int kWindow = 40;
 // Weather records per transaction.
@@ -227,10 +229,13 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
         : QRandomGenerator::global()->generate();
     qInfo("seed %u (TVN_CRASH_SEED repeats a run)", seed);
     QRandomGenerator random(seed);
+    const int kills = qEnvironmentVariableIntValue("TVN_CRASH_KILLS") > 0
+        ? qEnvironmentVariableIntValue("TVN_CRASH_KILLS")
+        : kDefaultKills;
 
     int committedStep = 0, committedRecords = 0, committedImport = 0;
     int reportedSteps = 0, reportedCommits = 0, reportedImports = 0, killedBeforeReady = 0;
-    for (int kill = 1; kill <= kKills; ++kill) {
+    for (int kill = 1; kill <= kills; ++kill) {
         QProcess child;
         child.setProcessChannelMode(QProcess::SeparateChannels);
         child.setReadChannel(QProcess::StandardOutput);
@@ -302,7 +307,7 @@ void TestCrashLoop::killedAtRandomMomentsLosesNothing()
           "saves, %d weather transactions and %d project imports reported, %d saves, %d "
           "commits and %d imports landed unreported; %d temporary files of interrupted saves "
           "left",
-          kKills, killedBeforeReady, reportedSteps, reportedCommits, reportedImports,
+          kills, killedBeforeReady, reportedSteps, reportedCommits, reportedImports,
           m_unreportedSaves, m_unreportedCommits, m_unreportedImports, strays);
 }
 

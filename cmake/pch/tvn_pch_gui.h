@@ -1,0 +1,22 @@
+// The Core set plus the widget headers the windows and their tests share.
+#pragma once
+#include "tvn_pch_core.h"
+#include <QAccessible>
+#include <QApplication>
+#include <QColor>
+#include <QComboBox>
+#include <QDialog>
+#include <QFont>
+#include <QFrame>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QToolButton>
+#include <QWidget>
