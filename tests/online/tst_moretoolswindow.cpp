@@ -241,7 +241,10 @@ private slots:
         QVERIFY(runCheck(*m_fx));
         const QString package = "/TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe";
         m_fx->useTestServer();
-        m_fx->server.holdAfter(package, 600 * 1024);
+        // Half way through, whatever size the build made the package.
+        const qint64 size = QFileInfo(QStringLiteral(TVN_DOWNLOAD_TREE) + package).size();
+        QVERIFY(size > 2);
+        m_fx->server.holdAfter(package, size / 2);
         TfrmMoreTools *window = open(false);
         QVERIFY(window);
         TAddViewItem *tile = tileOf(QStringLiteral("钢筋重量"));
