@@ -103,7 +103,8 @@ int xfOf(const QList<Record> &recs, int row, int col)
 
 // Reads an .xlsx with Python's standard zip and XML modules, independently of the writer:
 // for cell A1 the horizontal and vertical alignment of its cell format (the format's
-// defaults when absent: "general" and "bottom") and the length of its shared string.
+// defaults when absent: "general" and "bottom") and the length of its shared string. Debian's
+// own interpreter: a version manager's shim first on PATH costs a second or more a start.
 QStringList xlsxCellA1(const QString &path)
 {
     static const char script[]
@@ -124,7 +125,7 @@ QStringList xlsxCellA1(const QString &path)
           "    length = len(''.join(t.text or '' for t in si.iter('{%s}t' % ns['m'])))\n"
           "print(h, v, length)\n";
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {QStringLiteral("<python3 failed: %1>")
                     .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
@@ -149,7 +150,7 @@ QStringList xlsxPictures(const QString &path)
           "              t.find(x + 'col').text, t.find(x + 'row').text, ext.get('cx'), "
           "ext.get('cy')))\n";
     QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
+    p.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromUtf8(script), path});
     if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
         return {QStringLiteral("<python3 failed: %1>")
                     .arg(QString::fromLocal8Bit(p.readAllStandardError()))};
