@@ -29,6 +29,29 @@ double SheetPrinter::scale() const
     return std::min(1.0, avail / width);
 }
 
+namespace {
+
+// The thickest border a row draws on its bottom edge (bottom) or its top edge; 0 for none or
+// a row outside the sheet. A border is drawn by the first or last row of its merged area.
+int edgeBorder(const SheetModel &m, int row, bool bottom)
+{
+    if (row < 1 || row >= m.rowCount())
+        return 0;
+    int size = 0;
+    for (int col = 1; col < m.columnCount(); ++col) {
+        const SheetCell *cell = m.findCell(col, row);
+        if (!cell)
+            continue;
+        const QRect g = m.mergeAt(col, row);
+        if (!g.isNull() && (bottom ? g.bottom() : g.top()) != row)
+            continue;
+        size = std::max(size, bottom ? cell->bottom.size : cell->top.size);
+    }
+    return size;
+}
+
+} // namespace
+
 std::pair<int, int> SheetPrinter::repeatedRows(int start) const
 {
     const SheetModel::RepeatRows &r = m_model.printRepeatRows;
@@ -118,9 +141,15 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
         p.translate(x, atY);
         p.scale(s, s);
         p.translate(0, -sheetTop);
-        // A thick border on the outer edge reaches 2 pixels beyond the cells.
+        // A thick border on the outer edge reaches 2 pixels beyond the cells. A border on the
+        // edge that only the row beyond has (the top of a table on the next page) is that
+        // row's and stays off this page.
         const QRect area(0, sheetTop, width, rowsHeight);
-        p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
+        const int above = edgeBorder(m, from - 1, true), below = edgeBorder(m, to + 1, false);
+        const bool ownTop = edgeBorder(m, from, false) > 0, ownBottom = edgeBorder(m, to, true) > 0;
+        const int cutTop = ownTop || above == 0 ? -2 : above - 1 - (above - 1) / 2;
+        const int cutBottom = ownBottom || below == 0 ? 2 : -(1 + (below - 1) / 2);
+        p.setClipRect(area.adjusted(-2, cutTop, 2, cutBottom), Qt::IntersectClip);
         SheetPainter(m).paint(p, area, SheetPainter::Options {false, false, from, to});
         p.restore();
     };

@@ -52,6 +52,7 @@ private slots:
     void keptRangeStartsItsPage_data();
     void keptRangeStartsItsPage();
     void repeatedRowsHeadTheirTable();
+    void nextTablesBorderStaysOffThePage();
     void pdfHasEveryPage();
     void pdfTextIsThePrintedText();
     void pdfPageHoldsOnlyItsRows();
@@ -272,6 +273,34 @@ void TestSheetPrinter::repeatedRowsHeadTheirTable()
         QVERIFY(!text.contains(QStringLiteral("标题")) || i == 0);
     }
     QVERIFY(after);
+}
+
+// A table that starts on the next page draws its top edge there only: the page before ends
+// with the empty row above it, not with a stray line.
+void TestSheetPrinter::nextTablesBorderStaysOffThePage()
+{
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(4, 0);
+    c.SetRows(31, 0);
+    for (int r = 1; r <= 30; ++r)
+        c.SetRowHeight(1, 30, r, 0);
+    c.DrawGridLine(1, 1, 3, 10, 0, 2, -1); // table A: rows 1 .. 10
+    c.DrawGridLine(1, 12, 3, 30, 0, 2, -1); // table B: rows 12 .. 30, after an empty row
+    c.DrawGridLine(1, 12, 3, 12, 4, 3, -1); // with a thick top edge
+    SheetModel m = c.model();
+    m.printKeepTogether = {{12, 30}};
+    const auto pages = SheetPrinter(m).pages();
+    QCOMPARE(pages.size(), size_t(2));
+    QCOMPARE(pages[0], std::pair(1, 11));
+    const QImage first = SheetPrinter::renderImages(m, 96).first();
+    const int top = m.margin(1);
+    // Table A's bottom edge is drawn; nothing below it down to the footer.
+    QVERIFY(darkIn(first, QRect(m.margin(0), top + 300 - 2, 200, 3)) > 0);
+    QCOMPARE(darkIn(first, QRect(0, top + 303, first.width(), 60)), 0);
+    // Page 2 starts with table B's thick top edge.
+    const QImage second = SheetPrinter::renderImages(m, 96).at(1);
+    QVERIFY(darkIn(second, QRect(m.margin(0), top - 2, 200, 4)) > 100);
 }
 
 void TestSheetPrinter::pdfHasEveryPage()
