@@ -131,7 +131,11 @@ public:
         const SheetModel &m = m_control->model();
         if (m.headingRows.contains(m_anchor.y()))
             return QAccessible::ColumnHeader;
-        if (m.headingColumns.contains(m_anchor.x()))
+        // A heading column names rows only below a heading row (not a title above the table).
+        const bool headed = m.headingRows.isEmpty()
+            || std::any_of(m.headingRows.cbegin(), m.headingRows.cend(),
+                           [&](int r) { return r <= m_anchor.y(); });
+        if (m.headingColumns.contains(m_anchor.x()) && headed)
             return QAccessible::RowHeader;
         return QAccessible::Cell;
     }

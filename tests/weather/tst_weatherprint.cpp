@@ -642,6 +642,7 @@ void TestWeatherPrint::sheetIsAnAccessibleTable()
     QAccessibleInterface *title = table->cellAt(0, 0);
     QCOMPARE(title->text(QAccessible::Name),
              WeatherPrintSheet::title(ProjectName, Year, allPrint));
+    QCOMPARE(title->role(), QAccessible::Cell); // above the table's heading
     QCOMPARE(title->tableCellInterface()->columnExtent(), 32);
     QCOMPARE(title->tableCellInterface()->rowExtent(), 2);
     QCOMPARE(table->cellAt(1, 31), title);
