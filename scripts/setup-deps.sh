@@ -20,6 +20,9 @@ PACKAGES=(
     # program, made for the local stand-in at build time).
     libssl-dev
     fonts-noto-cjk xvfb xauth
+    # Checking the windows over the accessibility bus as a screen reader sees them
+    # (../shared/tools/a11y.py and its table reads).
+    python3-pyatspi at-spi2-core dbus
     "$@"
 )
 

@@ -8,10 +8,14 @@
 #include <QImageReader>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace {
 constexpr int kLargestKeptSide = 80;
 constexpr int kReducedSide = 72;
 constexpr int kDeleteButtonSize = 20;
+// The height a tile keeps for its picture: that of the built-in pictures.
+constexpr int kPictureHeight = kReducedSide;
 
 // PNG and BMP, the pictures of the shipped catalogues and of program icons, are read by the
 // format their name gives: probing would load every image format plugin, which costs the
@@ -118,11 +122,16 @@ void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
         const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
         textSize = QSize(metrics.horizontalAdvance(FCaption), metrics.height());
     }
+    // A picture smaller than the built-in 72 x 72 ones (64 x 64 from the service) is centred
+    // in a 72-high place, so every caption of a row stands at the same height.
+    const int pictureHeight
+        = imageSize.isEmpty() ? 0 : std::max(imageSize.height(), kPictureHeight);
     const int spacing = (imageSize.isEmpty() || textSize.isEmpty()) ? 0 : FSpacing;
     const int imageLeft = (w - imageSize.width() + 1) / 2;
     const int captionLeft = (w - textSize.width() + 1) / 2;
-    const int imageTop = (h - (imageSize.height() + spacing + textSize.height()) + 1) / 2;
-    const int captionTop = imageTop + imageSize.height() + spacing;
+    const int pictureTop = (h - (pictureHeight + spacing + textSize.height()) + 1) / 2;
+    const int imageTop = pictureTop + (pictureHeight - imageSize.height() + 1) / 2;
+    const int captionTop = pictureTop + pictureHeight + spacing;
     if (imageRect)
         *imageRect = QRect(QPoint(imageLeft, imageTop) + r.topLeft(), imageSize);
     if (captionRect)

@@ -120,6 +120,12 @@ TfrmAddViewItem::~TfrmAddViewItem()
 
 void TfrmAddViewItem::showEvent(QShowEvent *event)
 {
+    // Centred on the main window, as the other dialogs are (Qt's own placement guesses a
+    // window frame and lands 10 px left and 40 px up).
+    if (QWidget *owner = parentWidget()) {
+        const QRect over = owner->window()->frameGeometry();
+        move(over.center() - QPoint(width() / 2, height() / 2));
+    }
     QDialog::showEvent(event);
     // A window restored by the window system is not shown anew.
     if (event->spontaneous())

@@ -15,7 +15,7 @@ TfrmGameBox::TfrmGameBox(QWidget *parent)
 
     frmTools1 = new TfrmTools(this);
     frmTools1->setObjectName(QStringLiteral("frmTools1"));
-    frmTools1->setGeometry(rect());
+    frmTools1->setGeometry(frameArea());
     TKVListView *view = frmTools1->lstTools;
     view->SetColCount(10);
     view->SetRowCount(4);
@@ -26,7 +26,7 @@ TfrmGameBox::TfrmGameBox(QWidget *parent)
 
 void TfrmGameBox::resizeEvent(QResizeEvent *event)
 {
-    frmTools1->setGeometry(rect());
+    frmTools1->setGeometry(frameArea());
     ShellPage::resizeEvent(event);
     guardedLater(this, [this] { FrameResize(); });
 }

@@ -61,10 +61,11 @@ TfrmToolBox::TfrmToolBox(QWidget *parent)
 
 void TfrmToolBox::Layout()
 {
-    frmTools1->setGeometry(0, 0, kToolsWidth, height());
-    pnlRight->setGeometry(kToolsWidth, 0, qMax(0, width() - kToolsWidth), height());
+    const int height = frameArea().height();
+    frmTools1->setGeometry(0, 0, kToolsWidth, height);
+    pnlRight->setGeometry(kToolsWidth, 0, qMax(0, width() - kToolsWidth), height);
     pnlNews->setGeometry(kInnerLeft, kLoginBoxHeight + 2, kInnerWidth,
-                         qMax(0, height() - kLoginBoxHeight - 4));
+                         qMax(0, height - kLoginBoxHeight - 4));
 }
 
 void TfrmToolBox::resizeEvent(QResizeEvent *event)

@@ -78,7 +78,8 @@ void TWebGuideFrme::Layout()
     TSoftEdgePanel *panels[] = {pnlKV, pnlKS, pnlXH, pnlHY};
     int top = 0;
     for (int b = 0; b < 4; ++b) {
-        const int height = kBoxes[b].height > 0 ? kBoxes[b].height : qMax(0, this->height() - top);
+        const int height
+            = kBoxes[b].height > 0 ? kBoxes[b].height : qMax(0, frameArea().height() - top);
         panels[b]->setGeometry(0, top, width(), height);
         top += height;
     }

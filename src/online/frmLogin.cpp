@@ -14,9 +14,30 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 
 namespace {
+
+// The application's style with "*" as the password character.
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    // A style of its own over a copy of the application's style (a proxy owns its base).
+    StarPasswordStyle()
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option = nullptr,
+                  const QWidget *widget = nullptr,
+                  QStyleHintReturn *returnData = nullptr) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return u'*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 // What the password box holds while a remembered password stands in it.
 const QString kRememberedPlaceholder = QStringLiteral("********");
@@ -89,6 +110,10 @@ TfrmLogin::TfrmLogin(QWidget *AOwner, TUserLogin &AUserLogin)
     edtPassWord->setObjectName(QStringLiteral("edtPassWord"));
     edtPassWord->setGeometry(201, 103, 116, 21);
     edtPassWord->setEchoMode(QLineEdit::Password);
+    // The box masks with "*" as the login window always has, not the style's dot.
+    auto *mask = new StarPasswordStyle;
+    mask->setParent(edtPassWord);
+    edtPassWord->setStyle(mask);
     edtPassWord->setAccessibleName(QStringLiteral("密码"));
     edtPassWord->setAcceptDrops(false);
     edtPassWord->installEventFilter(this);

@@ -1,11 +1,13 @@
 #include "report/CellControl.h"
 
 #include "platform/AppError.h"
+#include "report/CellControlAccessible.h"
 #include "report/SheetPainter.h"
 #include "report/SheetPrinter.h"
 #include "report/XlsWriter.h"
 #include "report/XlsxWriter.h"
 
+#include <QAccessible>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPrintDialog>
@@ -21,6 +23,7 @@ TCellControl::TCellControl(QWidget *parent)
     m_tabs->setObjectName(QStringLiteral("sheetTabs"));
     m_tabs->addTab(m_model.sheetName);
     m_tabs->setDrawBase(false);
+    CellControlAccessible::install();
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(20);
@@ -30,8 +33,19 @@ TCellControl::TCellControl(QWidget *parent)
 
 void TCellControl::modelChanged()
 {
+    ++m_generation;
     updateLayout();
     viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void TCellControl::setScrollWhenWider(bool on)
+{
+    m_scrollWhenWider = on;
+    updateLayout();
 }
 
 void TCellControl::checkSheet(int sheet) const
@@ -316,8 +330,9 @@ void TCellControl::updateLayout()
         const QRect vp = viewport()->geometry();
         m_tabs->setGeometry(vp.left(), vp.bottom() + 1, std::min(vp.width(), 200), tabH);
     }
-    setHorizontalScrollBarPolicy(m_model.showHScroll ? Qt::ScrollBarAsNeeded
-                                                     : Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(m_model.showHScroll || m_scrollWhenWider
+                                     ? Qt::ScrollBarAsNeeded
+                                     : Qt::ScrollBarAlwaysOff);
     const int w = SheetPainter::columnEdges(m_model, true).back();
     const int h = SheetPainter::rowEdges(m_model, true).back();
     const QSize vs = viewport()->size();

@@ -24,6 +24,14 @@ public:
     const SheetModel &model() const { return m_model; }
     // Call after changing the model directly.
     void modelChanged();
+    // Counts the calls of modelChanged(), so what is derived from the sheet can tell a new
+    // sheet from the old one.
+    quint64 generation() const { return m_generation; }
+
+    // The view only: a sheet wider than the view gets a horizontal scroll bar while the sheet
+    // hides it (ShowHScroll 0), so no column is out of reach.
+    void setScrollWhenWider(bool on);
+    bool scrollWhenWider() const { return m_scrollWhenWider; }
 
     // Look.
     void ShowSheetLabel(int show, int sheet);
@@ -98,4 +106,6 @@ private:
     SheetModel m_model;
     QTabBar *m_tabs = nullptr;
     QString m_lastError;
+    quint64 m_generation = 0;
+    bool m_scrollWhenWider = false;
 };

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QString>
 
+#include <utility>
 #include <vector>
 
 // One cell edge: size 0 = no border, 1 thin, 2 medium, 3 thick; colour is a palette index,
@@ -157,12 +158,30 @@ public:
     bool showSideLabel = true;
     bool readOnly = false;
     QString sheetName = QStringLiteral("Sheet1");
+    // For assistive technology: rows whose cells name the columns of the rows below them
+    // (down to the next such row), and columns whose cells name the rows beside them (up to
+    // the next such column).
+    QList<int> headingRows;
+    QList<int> headingColumns;
 
     // Printing.
     int printOrient = 0;
     int printHAlign = 0;
     int printVAlign = 0;
     QString footLeft, footMiddle, footRight;
+    // Rows printed again at the top of every later page while the table they head goes on:
+    // rows first .. last head the rows below them down to `until`; a page that starts after
+    // `until` (another table) does not get them. first 0: none.
+    struct RepeatRows
+    {
+        int first = 0;
+        int last = 0;
+        int until = 0;
+    };
+    RepeatRows printRepeatRows;
+    // Row ranges (first, last) that a page break does not cut when they fit on one page: the
+    // break moves above them.
+    QList<std::pair<int, int>> printKeepTogether;
     double marginMm[4] = {10, 15, 10, 15}; // left, top, right, bottom
     int paperWidth() const; // A4 width at the current orientation, in pixels
     int paperHeight() const;

@@ -29,25 +29,73 @@ double SheetPrinter::scale() const
     return std::min(1.0, avail / width);
 }
 
+namespace {
+
+// The thickest border a row draws on its bottom edge (bottom) or its top edge; 0 for none or
+// a row outside the sheet. A border is drawn by the first or last row of its merged area.
+int edgeBorder(const SheetModel &m, int row, bool bottom)
+{
+    if (row < 1 || row >= m.rowCount())
+        return 0;
+    int size = 0;
+    for (int col = 1; col < m.columnCount(); ++col) {
+        const SheetCell *cell = m.findCell(col, row);
+        if (!cell)
+            continue;
+        const QRect g = m.mergeAt(col, row);
+        if (!g.isNull() && (bottom ? g.bottom() : g.top()) != row)
+            continue;
+        size = std::max(size, bottom ? cell->bottom.size : cell->top.size);
+    }
+    return size;
+}
+
+} // namespace
+
+std::pair<int, int> SheetPrinter::repeatedRows(int start) const
+{
+    const SheetModel::RepeatRows &r = m_model.printRepeatRows;
+    if (r.first < 1 || r.last < r.first || r.last >= m_model.rowCount() || start <= r.last
+        || start > r.until)
+        return {0, -1};
+    return {r.first, r.last};
+}
+
 std::vector<std::pair<int, int>> SheetPrinter::pages() const
 {
     const SheetModel &m = m_model;
     const std::vector<int> ys = SheetPainter::rowEdges(m, false);
-    const double availH = std::max(1.0, (m_paper.height() - m.margin(1) - m.margin(3)) / scale());
+    const double pageH = std::max(1.0, (m_paper.height() - m.margin(1) - m.margin(3)) / scale());
+    const int rows = m.rowCount();
+    // Room for the rows of a page that starts at `start`, below the rows repeated there.
+    const auto room = [&](int start) {
+        const auto [first, last] = repeatedRows(start);
+        const int band = last >= first ? ys[size_t(last) + 1] - ys[size_t(first)] : 0;
+        return std::max(1.0, pageH - band);
+    };
     std::vector<std::pair<int, int>> out;
     int start = 1;
-    const int rows = m.rowCount();
     while (start < rows) {
+        const double availH = room(start);
         int end = start + 1; // exclusive
         while (end < rows && ys[size_t(end) + 1] - ys[size_t(start)] <= availH)
             ++end;
-        // Move the cut above merged areas that it would split.
+        // Move the cut above merged areas that it would split, and above a range kept whole
+        // when that range fits on the next page.
         bool moved = true;
         while (moved && end < rows) {
             moved = false;
             for (const QRect &g : m.mergedRanges()) {
                 if (g.top() < end && g.bottom() >= end && g.top() > start) {
                     end = g.top();
+                    moved = true;
+                }
+            }
+            for (const auto &[first, lastRow] : m.printKeepTogether) {
+                const int last = std::min(lastRow, rows - 1);
+                if (first < end && last >= end && first > start
+                    && ys[size_t(last) + 1] - ys[size_t(first)] <= room(first)) {
+                    end = first;
                     moved = true;
                 }
             }
@@ -76,25 +124,43 @@ void SheetPrinter::paintPage(QPainter &p, int page) const
     const int width = xs.back();
     const int top = ys[size_t(first)];
     const int height = last >= first ? ys[size_t(last) + 1] - top : 0;
+    const auto [bandFirst, bandLast] = repeatedRows(first);
+    const int bandTop = bandLast >= bandFirst ? ys[size_t(bandFirst)] : 0;
+    const int band = bandLast >= bandFirst ? ys[size_t(bandLast) + 1] - bandTop : 0;
 
     double x = ml, y = mt;
     if (m.printHAlign == 1)
         x += (availW - width * s) / 2;
     if (m.printVAlign == 1)
-        y += std::max(0.0, (availH - height * s) / 2);
+        y += std::max(0.0, (availH - (band + height) * s) / 2);
+
+    // Paints rows [from, to] of the sheet, whose top edge is at sheetTop, with that edge at
+    // the page's y.
+    const auto paintRows = [&](double atY, int sheetTop, int rowsHeight, int from, int to) {
+        p.save();
+        p.translate(x, atY);
+        p.scale(s, s);
+        p.translate(0, -sheetTop);
+        // A thick border on the outer edge reaches 2 pixels beyond the cells. A border on the
+        // edge that only the row beyond has (the top of a table on the next page) is that
+        // row's and stays off this page.
+        const QRect area(0, sheetTop, width, rowsHeight);
+        const int above = edgeBorder(m, from - 1, true), below = edgeBorder(m, to + 1, false);
+        const bool ownTop = edgeBorder(m, from, false) > 0, ownBottom = edgeBorder(m, to, true) > 0;
+        const int cutTop = ownTop || above == 0 ? -2 : above - 1 - (above - 1) / 2;
+        const int cutBottom = ownBottom || below == 0 ? 2 : -(1 + (below - 1) / 2);
+        p.setClipRect(area.adjusted(-2, cutTop, 2, cutBottom), Qt::IntersectClip);
+        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false, from, to});
+        p.restore();
+    };
 
     p.save();
     p.fillRect(QRectF(QPointF(0, 0), m_paper), Qt::white);
     if (height > 0 && width > 0) {
-        p.save();
-        p.translate(x, y);
-        p.scale(s, s);
-        p.translate(0, -top);
-        // A thick border on the outer edge reaches 2 pixels beyond the cells.
-        const QRect area(0, top, width, height);
-        p.setClipRect(area.adjusted(-2, -2, 2, 2), Qt::IntersectClip);
-        SheetPainter(m).paint(p, area, SheetPainter::Options {false, false, first, last});
-        p.restore();
+        // The heading rows of a table that goes on from the page before, then the page's rows.
+        if (band > 0)
+            paintRows(y, bandTop, band, bandFirst, bandLast);
+        paintRows(y + band * s, top, height, first, last);
     }
     if (!m.footLeft.isEmpty() || !m.footMiddle.isEmpty() || !m.footRight.isEmpty()) {
         p.setFont(SheetPainter::cellFont(9)); // 12 pixels

@@ -13,8 +13,9 @@ class QPrinter;
 class SheetModel;
 
 // Lays a sheet out on A4 pages: scaled down to one page width (never enlarged), placed by the
-// model's page alignment, cut between rows (never inside a merged area when it can be
-// avoided), the footer's three parts in the bottom margin of every page. Grid lines and
+// model's page alignment, cut between rows (never inside a merged area or a range kept
+// together when it can be avoided), the model's repeated rows above each page that continues
+// their table, the footer's three parts in the bottom margin of every page. Grid lines and
 // headers are not printed, borders are.
 class SheetPrinter
 {
@@ -27,6 +28,8 @@ public:
 
     // Row ranges [first, last] of each page; at least one page.
     std::vector<std::pair<int, int>> pages() const;
+    // The rows repeated above a page whose own rows start at `start`; last < first: none.
+    std::pair<int, int> repeatedRows(int start) const;
     // Factor from sheet pixels to paper pixels (<= 1).
     double scale() const;
 

@@ -6,6 +6,7 @@
 #include "platform/ShellOpen.h"
 #include "shell/DisableMenu.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -61,15 +62,61 @@ QLabel *MakePlacedLabel(const QString &name, const QString &text, const QPoint &
     return label;
 }
 
+namespace {
+
+// A box over the window the user works in, centred on it. Qt's own placement allows for a
+// window frame it cannot measure and puts the box 10 px left and 40 px above the centre.
+class CentredBox : public QMessageBox
+{
+public:
+    CentredBox(Icon icon, const QString &text)
+        : QMessageBox(icon, QStringLiteral("提示"), text, NoButton, ownerWindow())
+    {
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event); // sizes the box
+        centre();
+    }
+    // The box settles its size once more after it is shown.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QMessageBox::resizeEvent(event);
+        if (isVisible())
+            centre();
+    }
+
+private:
+    void centre()
+    {
+        // move() places the frame: centre the frame.
+        const QSize frame = frameGeometry().size();
+        if (const QWidget *owner = parentWidget())
+            move(owner->window()->frameGeometry().center()
+                 - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+    static QWidget *ownerWindow()
+    {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            return modal;
+        return QApplication::activeWindow();
+    }
+};
+
+} // namespace
+
 void ShowWarning(const QString &message)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("提示"), message, QMessageBox::Ok);
+    CentredBox box(QMessageBox::Warning, message);
+    box.addButton(QMessageBox::Ok);
     box.exec();
 }
 
 Answer AskQuestion(const QString &message, bool withCancel, int defaultButton)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), message);
+    CentredBox box(QMessageBox::Question, message);
     QList<QPushButton *> buttons{box.addButton(QMessageBox::Yes), box.addButton(QMessageBox::No)};
     if (withCancel)
         buttons.append(box.addButton(QMessageBox::Cancel));

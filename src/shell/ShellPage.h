@@ -21,4 +21,9 @@ public:
     virtual void InitWebGuide() {}
     // Weather page: frees its month-week list while the main window is destroyed.
     virtual void FreeMonthWeekList() {}
+
+    // The tool box, games and web guide frames are designed 899 x 459 and sit at the top of
+    // the 483-high page area: their controls are laid out in this part of the page only.
+    static constexpr int FrameHeight = 459;
+    QRect frameArea() const { return QRect(0, 0, width(), qMin(height(), FrameHeight)); }
 };

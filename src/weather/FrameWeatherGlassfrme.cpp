@@ -3,6 +3,8 @@
 #include "report/CellControl.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
+#include "shell/MenuButton.h"
+#include "shell/UiFont.h"
 #include "weather/ColumnFit.h"
 #include "weather/ProjectFileDialogs.h"
 #include "weather/WeatherCalendarGrid.h"
@@ -50,6 +52,8 @@ constexpr int kMonthListWidth = 65;
 // What the fitting rule adds to the month columns' sum before it scales them to the paper.
 constexpr int kFitReserve = 316;
 constexpr int kTableFontSize = 9;
+// Text of the top bar's labels and of the month list, in pixels.
+constexpr int kSmallTextPixels = 12;
 
 const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
                                      "七月", "八月", "九月", "十月", "十一月", "十二月"};
@@ -135,7 +139,13 @@ void TFrameWeatherGlassfrme::createControls()
     lblYear->setBuddy(cbbYear);
     lblProjectName = new QLabel(QStringLiteral("项目名称"), pnlTop);
     lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
+    // The labels are given 55 pixels before their boxes: the window's 14-pixel text would
+    // touch the project box.
+    lblYear->setFont(UiFont(kSmallTextPixels));
+    lblProjectName->setFont(UiFont(kSmallTextPixels));
     lblProjectName->move(158, 9);
+    lblYear->adjustSize();
+    lblProjectName->adjustSize();
     cbbProjectName = new QComboBox(pnlTop);
     cbbProjectName->setObjectName(QStringLiteral("cbbProjectName"));
     cbbProjectName->setGeometry(213, 5, 159, 23);
@@ -144,12 +154,17 @@ void TFrameWeatherGlassfrme::createControls()
     btn1 = new QPushButton(QStringLiteral("记录天气"), pnlTop);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->resize(75, 25);
-    btn2 = new QPushButton(QStringLiteral("菜单"), pnlTop);
+    auto *menuButton = new TMenuButton(QStringLiteral("菜单"), pnlTop);
+    btn2 = menuButton;
     btn2->setObjectName(QStringLiteral("btn2"));
     btn2->resize(75, 25);
 
     pm1 = new QMenu(this);
     pm1->setObjectName(QStringLiteral("pm1"));
+    pm1->setTitle(QStringLiteral("菜单"));
+    pm1->setAccessibleName(QStringLiteral("菜单"));
+    // On the accessibility bus as the button's menu.
+    menuButton->setPopupMenu(pm1);
     auto addEntry
         = [this](const char *name, const QString &text, void (TFrameWeatherGlassfrme::*handler)()) {
               QAction *action = pm1->addAction(text);
@@ -180,6 +195,9 @@ void TFrameWeatherGlassfrme::createControls()
     lstMonth->setObjectName(QStringLiteral("lstMonth"));
     lstMonth->setAccessibleName(QStringLiteral("月份"));
     lstMonth->setFixedWidth(kMonthListWidth);
+    // Twelve rows share the middle's height (about 18 pixels each): "十二月" in the window's
+    // 14-pixel text would be cut at the bottom.
+    lstMonth->setFont(UiFont(kSmallTextPixels));
     lstMonth->setHorizontalHeaderLabels({QStringLiteral("月份"), QStringLiteral("ID")});
     lstMonth->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     lstMonth->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
@@ -658,6 +676,9 @@ void TFrameWeatherGlassfrme::InItCellData()
         m.setFontSize(1, row, kTableFontSize);
     }
     m.readOnly = true; // WorkbookReadonly
+    // A screen reader reads each count with its month and its kind.
+    m.headingRows = {1};
+    m.headingColumns = {1};
     Cell1->modelChanged();
 }
 

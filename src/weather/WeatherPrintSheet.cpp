@@ -152,6 +152,17 @@ void build(SheetModel &m, const QString &projectName, int year, bool withStatist
     }
     m.mergeRanges(merges);
 
+    // On paper: the 月份 / day numbers row heads the weather table on every page it goes on
+    // to (not above the statistics, whose columns are months), and the statistics table
+    // is not split.
+    m.printRepeatRows = {3, 3, WeatherRows};
+    if (withStatistics)
+        m.printKeepTogether = {{top, StatisticsRows}};
+    // For a screen reader: the day row heads the weather table and the month row the
+    // statistics; the first column names the months and the weather kinds.
+    m.headingRows = withStatistics ? QList<int> {3, top} : QList<int> {3};
+    m.headingColumns = {1};
+
     m.readOnly = true;
     m.footLeft.clear();
     m.footMiddle.clear();

@@ -68,6 +68,9 @@ TfrmWeatherPrint::TfrmWeatherPrint(const QString &connectionName, QWidget *paren
     Cell1 = new TCellControl(spl1);
     Cell1->setObjectName(QStringLiteral("Cell1"));
     Cell1->setAccessibleName(QStringLiteral("晴雨表"));
+    // The sheet is fitted to the paper, wider than the window: days 23 to 31 lie beyond its
+    // right edge.
+    Cell1->setScrollWhenWider(true);
     spl1->addWidget(pnlTop);
     spl1->addWidget(Cell1);
     spl1->setStretchFactor(0, 0);

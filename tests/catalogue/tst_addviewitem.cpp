@@ -41,6 +41,7 @@ private slots:
     void showSelectsRunType();
     void confirm_data();
     void confirm();
+    void centredOnTheMainWindow();
     void chooseProgram();
     void chooseProgramCancelled();
     void chooseImage();
@@ -268,6 +269,45 @@ void TestAddViewItem::confirm()
         QCOMPARE(m_dialog->result(), int(QDialog::Rejected));
     }
     QVERIFY(m_errors.isEmpty());
+}
+
+// The dialog and its notices stand centred on the main window, as the other dialogs do.
+void TestAddViewItem::centredOnTheMainWindow()
+{
+    QCursor::setPos(0, 0);
+    QWidget window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    window.setGeometry(120, 90, 899, 630);
+    auto *page = new QWidget(&window); // the page frame that opens the dialog
+    page->setGeometry(0, 118, 649, 459);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const auto release = qScopeGuard([this] { m_dialog.reset(); }); // before the window goes
+
+    m_dialog = std::make_unique<TfrmAddViewItem>(page);
+    m_dialog->FRunType = 1;
+    m_dialog->setWindowModality(Qt::ApplicationModal); // as exec() shows it
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog.get()));
+    const QPoint centre = window.frameGeometry().center();
+    const QPoint dialogCentre = m_dialog->frameGeometry().center();
+    QVERIFY2((dialogCentre - centre).manhattanLength() <= 1,
+             qPrintable(QStringLiteral("dialog centre %1,%2, window centre %3,%4")
+                            .arg(dialogCentre.x())
+                            .arg(dialogCentre.y())
+                            .arg(centre.x())
+                            .arg(centre.y())));
+
+    QPoint boxCentre;
+    whenModal<QMessageBox>(m_scope.get(), [&](QMessageBox *box) {
+        boxCentre = box->frameGeometry().center();
+        box->button(QMessageBox::Ok)->click();
+    });
+    m_dialog->btnOK->click(); // nothing typed: the notice
+    // Within the rounding of the frame the test platform draws round the box (Qt's own
+    // placement lands 10 px left and 40 px up).
+    QVERIFY2(qAbs(boxCentre.x() - centre.x()) <= 2 && qAbs(boxCentre.y() - centre.y()) <= 2,
+             qPrintable(QStringLiteral("notice centre %1,%2").arg(boxCentre.x()).arg(boxCentre.y())));
+    m_dialog->close();
 }
 
 void TestAddViewItem::chooseProgram()

@@ -54,6 +54,8 @@ private slots:
 
     void images_data();
     void images();
+    void captionsLineUp_data();
+    void captionsLineUp();
     void badImage();
     void pressedLookStretchesImage();
 
@@ -815,6 +817,42 @@ void TestKVListView::addTileHandlerRaises()
 }
 
 // ---- images ------------------------------------------------------------------------------
+
+void TestKVListView::captionsLineUp_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("64 x 64 from the service") << QSize(64, 64);
+    QTest::newRow("48 x 32") << QSize(48, 32);
+    QTest::newRow("71 x 71") << QSize(71, 71);
+    QTest::newRow("72 x 72 built in") << QSize(72, 72);
+}
+
+// Captions stand at the same height whatever the size of the picture above them (up to the
+// 72 x 72 of the built-in pictures); a smaller picture is centred in that place.
+void TestKVListView::captionsLineUp()
+{
+    QFETCH(QSize, size);
+    const QColor colour(0x30, 0x60, 0xC0);
+    m_view->SetViewItemWith(90);
+    m_view->SetViewItemHeight(105);
+    TViewItem *builtIn = m_view->AddItem(QStringLiteral("内置"), nullptr);
+    builtIn->setImageFile(writeImage(QDir(m_dir.path()), "builtin.png",
+                                     solidImage(QSize(72, 72), colour)));
+    TViewItem *tile = m_view->AddItem(QStringLiteral("服务"), nullptr);
+    tile->setImageFile(writeImage(QDir(m_dir.path()), "service.png", solidImage(size, colour)));
+    QCOMPARE(tile->Image().size(), size);
+    QCOMPARE(tile->CaptionRect().top(), builtIn->CaptionRect().top());
+    const QRect picture = tile->ImageRect();
+    const QRect place = builtIn->ImageRect();
+    QVERIFY(place.contains(picture));
+    QVERIFY(qAbs(picture.center().y() - place.center().y()) <= 1);
+    QVERIFY(qAbs(picture.center().x() - place.center().x()) <= 1);
+    // Painted where the layout says.
+    const QImage image = shot();
+    const QPoint origin = tile->BoundsRect().topLeft();
+    QVERIFY(near(image.pixelColor(origin + picture.center()), colour, 10));
+    QVERIFY(near(image.pixelColor(origin + picture.topLeft() - QPoint(0, 2)), Qt::white));
+}
 
 void TestKVListView::images_data()
 {

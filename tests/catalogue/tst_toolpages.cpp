@@ -322,7 +322,16 @@ void TestToolPages::mainWindowShowsBothPages()
     TKVListView *tools = toolBox->frmTools1->lstTools;
     QCOMPARE(captions(tools),
              fieldValues(system(QStringLiteral("ToolsConfig.xml")), QStringLiteral("Text")));
-    QCOMPARE(tools->size(), QSize(649, window.PageShow->height()));
+    // The frames are 899 x 459 at the top of the 483-high page area: the bar of the view's
+    // small buttons stands at y 547 of the window.
+    QCOMPARE(window.PageShow->height(), 483);
+    QCOMPARE(tools->size(), QSize(649, 459));
+    QCOMPARE(toolBox->pnlRight->geometry(), QRect(649, 0, 250, 459));
+    const auto windowY = [&](TKVListView *view, TMiniButton *button) {
+        return view->mapTo(&window, button->BoundsRect().topLeft()).y();
+    };
+    QCOMPARE(windowY(tools, tools->editButton()), 547);
+    QCOMPARE(windowY(tools, tools->moreButton()), 547);
     QVERIFY(tools->moreButton()->Visible());
     QVERIFY(!toolBox->FFirstInit);
 
@@ -331,7 +340,10 @@ void TestToolPages::mainWindowShowsBothPages()
     QTest::qWait(0);
     QCOMPARE(captions(games->frmTools1->lstTools),
              fieldValues(system(QStringLiteral("GamesConfig.xml")), QStringLiteral("Text")));
-    QCOMPARE(games->frmTools1->lstTools->width(), 899);
+    QCOMPARE(games->frmTools1->lstTools->size(), QSize(899, 459));
+    QCOMPARE(windowY(games->frmTools1->lstTools, games->frmTools1->lstTools->editButton()), 547);
+    for (TMiniButton *page : games->frmTools1->lstTools->pageButtons())
+        QCOMPARE(windowY(games->frmTools1->lstTools, page), 547);
     QVERIFY(m_errors.isEmpty());
 }
 

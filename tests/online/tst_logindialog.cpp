@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
@@ -99,6 +100,16 @@ private slots:
         QCOMPARE(dialog.lblPassWord->text(), QStringLiteral("密码："));
         QCOMPARE(dialog.edtPassWord->geometry(), QRect(201, 103, 116, 21));
         QCOMPARE(dialog.edtPassWord->echoMode(), QLineEdit::Password);
+        // Typed characters show as "*".
+        QCOMPARE(dialog.edtPassWord->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter,
+                                                        nullptr, dialog.edtPassWord),
+                 int(u'*'));
+        {
+            const QString before = dialog.edtPassWord->text();
+            dialog.edtPassWord->setText(QStringLiteral("abc1"));
+            QCOMPARE(dialog.edtPassWord->displayText(), QStringLiteral("****"));
+            dialog.edtPassWord->setText(before);
+        }
         QCOMPARE(dialog.cbxSavePassWord->geometry().topLeft(), QPoint(158, 142));
         QCOMPARE(dialog.cbxSavePassWord->width(), 85);
         QCOMPARE(dialog.cbxSavePassWord->text(), QStringLiteral("记住密码"));

@@ -136,6 +136,10 @@ void TestWebGuide::pageLayout()
     QCOMPARE(page.pnlHY->geometry(), QRect(0, 336, 899, 123));
     QVERIFY(page.pnlKV->hasEdge() && page.pnlKS->hasEdge() && page.pnlXH->hasEdge());
     QVERIFY(!page.pnlHY->hasEdge());
+    // In the main window's 483-high page area the frame keeps its 459: the last box too.
+    page.resize(899, 483);
+    QCOMPARE(page.pnlHY->geometry(), QRect(0, 336, 899, 123));
+    page.resize(899, 459);
 
     const QList<std::tuple<QLabel *, QString, QPoint>> headings = {
         {page.lblKv, QStringLiteral("Marrel"), QPoint(12, 9)},
@@ -148,10 +152,13 @@ void TestWebGuide::pageLayout()
         QVERIFY(label->font().bold());
         QCOMPARE(label->font().pixelSize(), 11);
     }
-    // The last box takes what the page has left.
+    // The last box takes what the 459-high frame has left: in a taller page the frame keeps
+    // its height, in a lower one the box shrinks.
     page.show();
     page.resize(899, 500);
-    QCOMPARE(page.pnlHY->geometry(), QRect(0, 336, 899, 164));
+    QCOMPARE(page.pnlHY->geometry(), QRect(0, 336, 899, 123));
+    page.resize(899, 400);
+    QCOMPARE(page.pnlHY->geometry(), QRect(0, 336, 899, 64));
 }
 
 void TestWebGuide::boxLinks_data()
@@ -418,9 +425,13 @@ void TestWebGuide::toolBoxShowsTheNews()
     QCOMPARE(lbl4->text(), QStringLiteral("首发4"));
     QVERIFY(lbl4->isVisible());
     QVERIFY(page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lblNewMore"))->isVisible());
-    // The twelfth headline lies inside the panel.
+    // The eleventh headline lies inside the panel. The frame is 459 high in the 483-high page
+    // area, so the panel is about 297 high and the twelfth (top 294, 13 high) starts in it
+    // and is cut at its bottom edge.
+    auto *lbl11 = page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl11"));
+    QVERIFY(page.pnlNews->rect().contains(lbl11->geometry()));
     auto *lbl12 = page.pnlNews->findChild<TKvUrlLabel *>(QStringLiteral("lbl12"));
-    QVERIFY(page.pnlNews->rect().contains(lbl12->geometry()));
+    QVERIFY(page.pnlNews->rect().contains(lbl12->geometry().topLeft()));
 
     root.insert(QStringLiteral("news"), entries(QStringLiteral("更新"), 2));
     writeFile(QStringLiteral("System/Tools/News.txt"), QJsonDocument(root).toJson());

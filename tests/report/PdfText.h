@@ -17,11 +17,13 @@ inline bool available()
     return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
 }
 
-// The text of page `page` (1-based), or of every page when page is 0. A failure gives a text
-// that starts with "<pdftotext".
-inline QString text(const QString &pdf, int page = 0)
+// The text of page `page` (1-based), or of every page when page is 0; with `layout`, laid out
+// in lines as on the page. A failure gives a text that starts with "<pdftotext".
+inline QString text(const QString &pdf, int page = 0, bool layout = false)
 {
     QStringList args {QStringLiteral("-enc"), QStringLiteral("UTF-8")};
+    if (layout) // the lines as they stand on the page
+        args << QStringLiteral("-layout");
     if (page > 0)
         args << QStringLiteral("-f") << QString::number(page) << QStringLiteral("-l")
              << QString::number(page);

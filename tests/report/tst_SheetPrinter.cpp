@@ -33,6 +33,9 @@ int darkIn(const QImage &img, const QRect &r)
     return n;
 }
 
+QString printPdf(const SheetModel &model, const QString &path);
+QString withoutSpaces(QString s);
+
 } // namespace
 
 class TestSheetPrinter : public QObject
@@ -46,6 +49,10 @@ private slots:
     void footerOnEveryPage();
     void scaledToPageWidth();
     void pageBreaksKeepMergedAreas();
+    void keptRangeStartsItsPage_data();
+    void keptRangeStartsItsPage();
+    void repeatedRowsHeadTheirTable();
+    void nextTablesBorderStaysOffThePage();
     void pdfHasEveryPage();
     void pdfTextIsThePrintedText();
     void pdfPageHoldsOnlyItsRows();
@@ -169,6 +176,131 @@ void TestSheetPrinter::pageBreaksKeepMergedAreas()
                                     .arg(last)
                                     .arg(g.top())
                                     .arg(g.bottom())));
+}
+
+void TestSheetPrinter::keptRangeStartsItsPage_data()
+{
+    QTest::addColumn<int>("keepFirst");
+    QTest::addColumn<int>("keepLast");
+    QTest::addColumn<bool>("whole");
+    // 40-pixel rows: about 17 to a landscape page.
+    QTest::newRow("across the first break") << 12 << 25 << true;
+    QTest::newRow("the last rows") << 45 << 60 << true;
+    QTest::newRow("taller than a page: cut as usual") << 5 << 40 << false;
+}
+
+void TestSheetPrinter::keptRangeStartsItsPage()
+{
+    QFETCH(int, keepFirst);
+    QFETCH(int, keepLast);
+    QFETCH(bool, whole);
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(61, 0);
+    for (int r = 1; r <= 60; ++r)
+        c.SetRowHeight(1, 40, r, 0);
+    SheetModel m = c.model();
+    const auto loose = SheetPrinter(m).pages();
+    m.printKeepTogether = {{keepFirst, keepLast}};
+    const auto pages = SheetPrinter(m).pages();
+    QCOMPARE(pages.front().first, 1);
+    QCOMPARE(pages.back().second, 60);
+    bool cut = false, starts = false;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            QCOMPARE(pages[i].first, pages[i - 1].second + 1);
+        cut = cut || (pages[i].first > keepFirst && pages[i].first <= keepLast);
+        starts = starts || pages[i].first == keepFirst;
+    }
+    QCOMPARE(!cut, whole);
+    if (whole) {
+        QVERIFY(starts);
+        // Without the range the same rows are cut inside it.
+        QVERIFY(std::any_of(loose.begin(), loose.end(), [&](const auto &page) {
+            return page.first > keepFirst && page.first <= keepLast;
+        }));
+    } else {
+        QCOMPARE(pages, loose);
+    }
+}
+
+// The heading rows of a table are printed again above every page that goes on with that
+// table, and above no page of what follows it; the rows they take leave less room below.
+void TestSheetPrinter::repeatedRowsHeadTheirTable()
+{
+    QVERIFY2(pdftext::available(), "pdftotext is missing: run scripts/setup-deps.sh");
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(3, 0);
+    c.SetRows(71, 0);
+    c.SetColWidth(0, 200, 1, 0);
+    c.S(1, 1, 0, QStringLiteral("标题"));
+    c.S(1, 2, 0, QStringLiteral("表头甲"));
+    c.S(1, 3, 0, QStringLiteral("表头乙"));
+    for (int r = 4; r <= 70; ++r) {
+        c.SetRowHeight(1, 40, r, 0);
+        c.S(1, r, 0, QStringLiteral("第%1行").arg(r));
+    }
+    c.DrawGridLine(1, 1, 2, 70, 0, 2, -1);
+    SheetModel m = c.model();
+    const auto plain = SheetPrinter(m).pages();
+    m.printRepeatRows = {2, 3, 50};
+    SheetPrinter layout(m);
+    const auto pages = layout.pages();
+    QVERIFY(pages != plain); // less room below the heading
+    const std::pair<int, int> none(0, -1);
+    QCOMPARE(layout.repeatedRows(1), none);
+
+    const double pageH = (m.paperHeight() - m.margin(1) - m.margin(3)) / layout.scale();
+    const int band = m.rowY(4, false) - m.rowY(2, false);
+    const QString pdf = printPdf(m, m_dir.filePath(QStringLiteral("repeat.pdf")));
+    bool after = false;
+    for (int i = 0; i < int(pages.size()); ++i) {
+        const auto [first, last] = pages[size_t(i)];
+        const bool heads = i > 0 && first <= 50;
+        after = after || first > 50;
+        const std::pair<int, int> repeated = heads ? std::pair(2, 3) : std::pair(0, -1);
+        QCOMPARE(layout.repeatedRows(first), repeated);
+        const int rows = m.rowY(last + 1, false) - m.rowY(first, false);
+        QVERIFY(rows + (heads ? band : 0) <= pageH);
+        // The heading stands first on the page, above the page's own rows.
+        const QString text = withoutSpaces(pdftext::text(pdf, i + 1));
+        QVERIFY2(!text.startsWith(QLatin1String("<pdftotext")), qPrintable(text));
+        const QString own = QStringLiteral("第%1行").arg(std::max(first, 4));
+        QCOMPARE(text.startsWith(QStringLiteral("表头甲表头乙") + own), heads);
+        QCOMPARE(text.count(QStringLiteral("表头甲")), heads || i == 0 ? 1 : 0);
+        QVERIFY(!text.contains(QStringLiteral("标题")) || i == 0);
+    }
+    QVERIFY(after);
+}
+
+// A table that starts on the next page draws its top edge there only: the page before ends
+// with the empty row above it, not with a stray line.
+void TestSheetPrinter::nextTablesBorderStaysOffThePage()
+{
+    TCellControl c;
+    c.PrintSetOrient(1);
+    c.SetCols(4, 0);
+    c.SetRows(31, 0);
+    for (int r = 1; r <= 30; ++r)
+        c.SetRowHeight(1, 30, r, 0);
+    c.DrawGridLine(1, 1, 3, 10, 0, 2, -1); // table A: rows 1 .. 10
+    c.DrawGridLine(1, 12, 3, 30, 0, 2, -1); // table B: rows 12 .. 30, after an empty row
+    c.DrawGridLine(1, 12, 3, 12, 4, 3, -1); // with a thick top edge
+    SheetModel m = c.model();
+    m.printKeepTogether = {{12, 30}};
+    const auto pages = SheetPrinter(m).pages();
+    QCOMPARE(pages.size(), size_t(2));
+    QCOMPARE(pages[0], std::pair(1, 11));
+    const QImage first = SheetPrinter::renderImages(m, 96).first();
+    const int top = m.margin(1);
+    // Table A's bottom edge is drawn; nothing below it down to the footer.
+    QVERIFY(darkIn(first, QRect(m.margin(0), top + 300 - 2, 200, 3)) > 0);
+    QCOMPARE(darkIn(first, QRect(0, top + 303, first.width(), 60)), 0);
+    // Page 2 starts with table B's thick top edge.
+    const QImage second = SheetPrinter::renderImages(m, 96).at(1);
+    QVERIFY(darkIn(second, QRect(m.margin(0), top - 2, 200, 4)) > 100);
 }
 
 void TestSheetPrinter::pdfHasEveryPage()

@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using weathertest::Db;
@@ -129,6 +130,9 @@ private slots:
     void keyboard();
     void accessibility();
     void statisticsTable();
+    void statisticsTableIsAccessible();
+    void menuIsAnAccessibleMenu();
+    void topBarAndMonthTextsFit();
     void recordedDayShowsAtOnce();
     void brokenDatabase_data();
     void brokenDatabase();
@@ -785,6 +789,146 @@ void TestWeatherPage::accessibility()
     QCOMPARE(page->cbbProjectName->accessibleName(), QStringLiteral("项目名称"));
     QCOMPARE(QAccessible::queryAccessibleInterface(page->lstMonth)->text(QAccessible::Name),
              QStringLiteral("月份"));
+}
+
+// A screen reader reads the table as a table: its size, each cell's text, and each count's
+// month and weather kind as its headers.
+void TestWeatherPage::statisticsTableIsAccessible()
+{
+    fillStandardDatabase();
+    auto page = makePage();
+    page->InitData();
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(page->Cell1);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("全年天气统计"));
+    QAccessibleTableInterface *table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->rowCount(), 7);
+    QCOMPARE(table->columnCount(), 14);
+    QCOMPARE(iface->childCount(), 7 * 14);
+    QCOMPARE(table->columnDescription(3), QStringLiteral("三月"));
+    QCOMPARE(table->rowDescription(1), QStringLiteral("晴"));
+
+    // 晴 in March: 3.5 days.
+    QAccessibleInterface *cell = table->cellAt(1, 3);
+    QVERIFY(cell && cell->tableCellInterface());
+    QCOMPARE(cell->role(), QAccessible::Cell);
+    QCOMPARE(cell->text(QAccessible::Name), QStringLiteral("3.5"));
+    QAccessibleTableCellInterface *c = cell->tableCellInterface();
+    QCOMPARE(c->rowIndex(), 1);
+    QCOMPARE(c->columnIndex(), 3);
+    QCOMPARE(c->rowExtent(), 1);
+    QCOMPARE(c->columnExtent(), 1);
+    QCOMPARE(c->table(), iface);
+    const auto columnHeaders = c->columnHeaderCells();
+    const auto rowHeaders = c->rowHeaderCells();
+    QCOMPARE(columnHeaders.size(), 1);
+    QCOMPARE(rowHeaders.size(), 1);
+    QCOMPARE(columnHeaders.first()->text(QAccessible::Name), QStringLiteral("三月"));
+    QCOMPARE(columnHeaders.first()->role(), QAccessible::ColumnHeader);
+    QCOMPARE(rowHeaders.first()->text(QAccessible::Name), QStringLiteral("晴"));
+    QCOMPARE(rowHeaders.first()->role(), QAccessible::RowHeader);
+    QCOMPARE(table->cellAt(6, 13)->text(QAccessible::Name), QStringLiteral("0"));
+    QCOMPARE(table->cellAt(0, 13)->text(QAccessible::Name), QStringLiteral("全年合计"));
+    QVERIFY(!table->cellAt(7, 0));
+    QVERIFY(!table->cellAt(0, 14));
+    // Children and cells are one and the same, in reading order.
+    QCOMPARE(iface->indexOfChild(cell), 1 * 14 + 3);
+    QCOMPARE(iface->child(1 * 14 + 3), cell);
+
+    // Its place on the screen is where the control paints it.
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    const QRect r = cell->rect();
+    QVERIFY(!r.isEmpty());
+    QVERIFY(page->Cell1->rect().contains(
+        QRect(page->Cell1->mapFromGlobal(r.topLeft()), r.size())));
+    QCOMPARE(iface->childAt(r.center().x(), r.center().y()), cell);
+
+    // A count changed by a new record reads anew.
+    page->FCurrProjectID = 0;
+    page->CountCellData();
+    QCOMPARE(table->cellAt(1, 3)->text(QAccessible::Name), QStringLiteral("0"));
+}
+
+// The 菜单 pop-up is on the accessibility tree as the menu of its button, with its entries.
+void TestWeatherPage::menuIsAnAccessibleMenu()
+{
+    auto page = makePage();
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page->btn2);
+    QVERIFY(button);
+    QCOMPARE(button->role(), QAccessible::PushButton);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("菜单"));
+    QVERIFY(button->state().hasPopup);
+    QVERIFY(button->actionInterface());
+    QVERIFY(button->actionInterface()->actionNames().contains(
+        QAccessibleActionInterface::pressAction()));
+    QCOMPARE(button->childCount(), 1);
+    QAccessibleInterface *menu = button->child(0);
+    QVERIFY(menu);
+    QCOMPARE(menu->object(), page->pm1);
+    QCOMPARE(menu->role(), QAccessible::PopupMenu);
+    QCOMPARE(button->indexOfChild(menu), 0);
+    // Reached from the page down: the tree holds it.
+    QAccessibleInterface *top = QAccessible::queryAccessibleInterface(page.get());
+    bool found = false;
+    std::function<void(QAccessibleInterface *, int)> walk = [&](QAccessibleInterface *i,
+                                                                  int depth) {
+        if (!i || depth > 12 || found)
+            return;
+        if (i->object() == page->pm1)
+            found = true;
+        for (int k = 0; k < i->childCount(); ++k)
+            walk(i->child(k), depth + 1);
+    };
+    walk(top, 0);
+    QVERIFY(found);
+
+    QStringList entries;
+    for (int i = 0; i < menu->childCount(); ++i)
+        if (menu->child(i)->role() == QAccessible::MenuItem)
+            entries << menu->child(i)->text(QAccessible::Name);
+    QCOMPARE(entries, (QStringList {"项目工程管理", "导出晴雨表", "导入晴雨表", "打印晴雨表",
+                                    "打印晴雨表和统计表"}));
+
+    // Pressed the way assistive technology presses it, the menu opens and shows so.
+    QVERIFY(menu->state().invisible);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_VERIFY(page->pm1->isVisible());
+    QVERIFY(button->state().expanded);
+    QVERIFY(!menu->state().invisible);
+    page->pm1->hide();
+}
+
+// The top bar's labels keep clear of their boxes, and every month name fits its row.
+void TestWeatherPage::topBarAndMonthTextsFit()
+{
+    auto page = makePage();
+    page->resize(899, 483);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    QVERIFY(page->lblProjectName->geometry().right() < page->cbbProjectName->x() - 2);
+    QVERIFY(page->lblYear->geometry().right() < page->cbbYear->x() - 2);
+    const QFontMetrics labelMetrics(page->lblProjectName->font());
+    QVERIFY(page->lblProjectName->x() + labelMetrics.horizontalAdvance(page->lblProjectName->text())
+            < page->cbbProjectName->x() - 2);
+
+    const QFontMetrics metrics(page->lstMonth->font());
+    for (int r = 0; r < 12; ++r) {
+        const QString name = page->lstMonth->item(r, 0)->text();
+        const QRect row = page->lstMonth->visualItemRect(page->lstMonth->item(r, 0));
+        QVERIFY2(row.height() >= metrics.height(),
+                 qPrintable(QStringLiteral("%1: row %2 high, text %3")
+                                .arg(name)
+                                .arg(row.height())
+                                .arg(metrics.height())));
+        QVERIFY(row.width() >= metrics.horizontalAdvance(name));
+        // The row lies inside the list: nothing of 十二月 is cut by the list's edge.
+        QVERIFY(page->lstMonth->viewport()->rect().contains(row));
+    }
 }
 
 void TestWeatherPage::statisticsTable()

@@ -11,8 +11,10 @@
 #include "shell/GuardedAction.h"
 #include "weather/FrameWeatherGlassfrme.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherPrintSheet.h"
 #include "weather/frmWeatherPrint.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -29,7 +31,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -192,11 +196,15 @@ QJsonArray xlrdMerges(const SheetModel &m)
 
 // The characters a printed page must carry: the texts of its rows (hidden rows have none; a
 // merged area's text belongs to its first row) and the footer, without white space, sorted.
-QString pageCharacters(const SheetModel &m, int first, int last)
+// The characters of rows first .. last, of the repeated rows repeatFirst .. repeatLast above
+// them and of the footer, sorted.
+QString pageCharacters(const SheetModel &m, int first, int last, int repeatFirst = 0,
+                       int repeatLast = -1)
 {
     QString all = m.footLeft + m.footMiddle + m.footRight;
     m.forEachCell([&](int col, int row, const SheetCell &c) {
-        if (row < first || row > last || m.rowHeight(row) == 0 || col < 1)
+        const bool mine = (row >= first && row <= last) || (row >= repeatFirst && row <= repeatLast);
+        if (!mine || m.rowHeight(row) == 0 || col < 1)
             return;
         const QRect merge = m.mergeAt(col, row);
         if (!merge.isNull() && merge.topLeft() != QPoint(col, row))
@@ -228,6 +236,10 @@ private slots:
     void exportFailure();
     void printSetup_data();
     void printSetup();
+    void wholeSheetReachable();
+    void sheetIsAnAccessibleTable_data();
+    void sheetIsAnAccessibleTable();
+    void printToPdf_data();
     void printToPdf();
 
 private:
@@ -575,10 +587,130 @@ void TestWeatherPrint::printSetup()
 }
 
 // "打印" to a PDF file chosen in the printer dialog: a real document, one sheet width per page.
+// The sheet is fitted to the paper and wider than the window: a scroll bar reaches day 31.
+void TestWeatherPrint::wholeSheetReachable()
+{
+    auto frm = makeWindow(false);
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    QCOMPARE(frm->size(), QSize(775, 463));
+    TCellControl *cell = frm->Cell1;
+    const int sheetWidth = cell->model().contentWidth();
+    QVERIFY(sheetWidth > cell->viewport()->width());
+    QScrollBar *bar = cell->horizontalScrollBar();
+    QTRY_VERIFY(bar->isVisible());
+    // The view still scrolls the same sheet, with its own look: no headers, no tabs.
+    QVERIFY(!cell->model().showHScroll);
+    QVERIFY(!cell->findChild<QTabBar *>()->isVisible());
+    bar->setValue(bar->maximum());
+    const int right31 = cell->model().columnX(32, false) + cell->model().columnWidth(32);
+    QVERIFY(right31 - bar->value() <= cell->viewport()->width());
+    // The keyboard gets there as well.
+    bar->setValue(0);
+    cell->setFocus();
+    for (int i = 0; i < 100; ++i)
+        QTest::keyClick(cell, Qt::Key_Right);
+    QCOMPARE(bar->value(), bar->maximum());
+}
+
+void TestWeatherPrint::sheetIsAnAccessibleTable_data()
+{
+    QTest::addColumn<bool>("allPrint");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("weather table") << false << 27;
+    // Row 28 is 0 high: not a row a reader can reach.
+    QTest::newRow("with statistics") << true << 42;
+}
+
+// A screen reader reads the print window's sheet as a table: the day of each column, the
+// month of each row, and each day's morning and afternoon.
+void TestWeatherPrint::sheetIsAnAccessibleTable()
+{
+    QFETCH(bool, allPrint);
+    QFETCH(int, rows);
+    auto frm = makeWindow(allPrint);
+    QVERIFY(QTest::qWaitForWindowExposed(frm.get()));
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(frm->Cell1);
+    QVERIFY(iface);
+    QCOMPARE(iface->role(), QAccessible::Table);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("晴雨表"));
+    QAccessibleTableInterface *table = iface->tableInterface();
+    QVERIFY(table);
+    QCOMPARE(table->columnCount(), 32);
+    QCOMPARE(table->rowCount(), rows);
+
+    // The title spans the width and its two rows.
+    QAccessibleInterface *title = table->cellAt(0, 0);
+    QCOMPARE(title->text(QAccessible::Name),
+             WeatherPrintSheet::title(ProjectName, Year, allPrint));
+    QCOMPARE(title->role(), QAccessible::Cell); // above the table's heading
+    QCOMPARE(title->tableCellInterface()->columnExtent(), 32);
+    QCOMPARE(title->tableCellInterface()->rowExtent(), 2);
+    QCOMPARE(table->cellAt(1, 31), title);
+
+    QCOMPARE(table->cellAt(2, 0)->text(QAccessible::Name), QStringLiteral("月份"));
+    QCOMPARE(table->cellAt(2, 31)->text(QAccessible::Name), QStringLiteral("31"));
+    QCOMPARE(table->cellAt(2, 31)->role(), QAccessible::ColumnHeader);
+    QCOMPARE(table->columnDescription(31), QStringLiteral("31"));
+
+    // 31 January: 晴 in the morning, 雨 in the afternoon, headed by its day and month.
+    QAccessibleInterface *am = table->cellAt(3, 31);
+    QAccessibleInterface *pm = table->cellAt(4, 31);
+    QCOMPARE(am->text(QAccessible::Name), QStringLiteral("晴"));
+    QCOMPARE(pm->text(QAccessible::Name), QStringLiteral("雨"));
+    QVERIFY(am != pm);
+    QCOMPARE(am->tableCellInterface()->columnHeaderCells().first()->text(QAccessible::Name),
+             QStringLiteral("31"));
+    QAccessibleInterface *january = am->tableCellInterface()->rowHeaderCells().first();
+    QCOMPARE(january->text(QAccessible::Name), QStringLiteral("一"));
+    QCOMPARE(january->role(), QAccessible::RowHeader);
+    QCOMPARE(january->tableCellInterface()->rowExtent(), 2);
+    QCOMPARE(pm->tableCellInterface()->rowHeaderCells().first(), january);
+    // An unrecorded day is one empty cell over both rows.
+    QAccessibleInterface *empty = table->cellAt(3, 5);
+    QCOMPARE(empty->text(QAccessible::Name), QString());
+    QCOMPARE(empty->tableCellInterface()->rowExtent(), 2);
+    QCOMPARE(table->cellAt(4, 5), empty);
+
+    // Day 31 lies beyond the window's right edge until the sheet is scrolled there.
+    QVERIFY(am->state().offscreen);
+    QScrollBar *bar = frm->Cell1->horizontalScrollBar();
+    bar->setValue(bar->maximum());
+    QVERIFY(!am->state().offscreen);
+    const QRect r = am->rect();
+    QCOMPARE(iface->childAt(r.center().x(), r.center().y()), am);
+
+    if (allPrint) {
+        // The statistics: 晴 in March (3 whole days and two halves), headed by its month, not
+        // by a day.
+        const int top = WeatherPrintSheet::FirstStatisticsRow - 2; // without rows 28 hidden
+        QCOMPARE(table->cellAt(top, 0)->text(QAccessible::Name), QStringLiteral("单位:天"));
+        QAccessibleInterface *march = table->cellAt(top + 2, 2 * 3);
+        QCOMPARE(march->text(QAccessible::Name),
+                 SheetModel::displayText(frm->Cell1->model().cell(7, 32)));
+        QCOMPARE(march->text(QAccessible::Name), QStringLiteral("4"));
+        QCOMPARE(march->tableCellInterface()->columnExtent(), 2);
+        QCOMPARE(march->tableCellInterface()->columnHeaderCells().first()->text(
+                     QAccessible::Name),
+                 QStringLiteral("三月"));
+        QCOMPARE(march->tableCellInterface()->rowHeaderCells().first()->text(QAccessible::Name),
+                 QStringLiteral("晴"));
+    }
+}
+
+void TestWeatherPrint::printToPdf_data()
+{
+    QTest::addColumn<bool>("allPrint");
+    QTest::addColumn<int>("pageCount");
+    QTest::newRow("weather table") << false << 3;
+    QTest::newRow("with statistics") << true << 3;
+}
+
 void TestWeatherPrint::printToPdf()
 {
+    QFETCH(bool, allPrint);
+    QFETCH(int, pageCount);
     QVERIFY2(pdftext::available(), "pdftotext is missing: run scripts/setup-deps.sh");
-    auto frm = makeWindow(true);
+    auto frm = makeWindow(allPrint);
     const QString pdf = m_out.filePath(QStringLiteral("year.pdf"));
     QFile::remove(pdf);
     Modals modals;
@@ -609,23 +741,52 @@ void TestWeatherPrint::printToPdf()
     SheetModel printed = frm->Cell1->model();
     printed.printOrient = 1;
     printed.printHAlign = 1;
-    const auto pages = SheetPrinter(printed).pages();
+    const SheetPrinter layout(printed);
+    const auto pages = layout.pages();
     QCOMPARE(pdftext::info(pdf),
              (QStringList {QString::number(pages.size()), QStringLiteral("842x595")}));
-    QVERIFY(pages.size() >= 2);
+    QCOMPARE(int(pages.size()), pageCount);
 
-    // Each page's text is exactly the characters of its rows and the footer: nothing of
-    // another page's rows, no radical in place of an ideograph.
+    // Each page's text is exactly the characters of its rows, of the day row repeated above
+    // them and of the footer: nothing of another page's rows, no radical in place of an
+    // ideograph.
     QString whole;
+    const QRegularExpression dayRow(QStringLiteral("^\\s*月份\\s+1\\s+2\\s+3\\s.*\\s30\\s+31\\s*$"));
     for (int i = 0; i < int(pages.size()); ++i) {
+        const auto [first, last] = pages[size_t(i)];
+        const auto [repeatFirst, repeatLast] = layout.repeatedRows(first);
         QString text = pdftext::text(pdf, i + 1);
         whole += text;
         text.remove(QRegularExpression(QStringLiteral("\\s")));
         std::sort(text.begin(), text.end());
-        QCOMPARE(text, pageCharacters(printed, pages[size_t(i)].first, pages[size_t(i)].second));
+        QCOMPARE(text, pageCharacters(printed, first, last, repeatFirst, repeatLast));
+
+        // Every page with months of the weather table heads them with the day numbers; the
+        // page of the statistics alone does not.
+        const QStringList lines = pdftext::text(pdf, i + 1, true).split(u'\n', Qt::SkipEmptyParts);
+        const bool months = first <= WeatherPrintSheet::WeatherRows;
+        int heading = -1;
+        for (int l = 0; l < lines.size() && heading < 0; ++l)
+            if (dayRow.match(lines[l]).hasMatch())
+                heading = l;
+        QVERIFY2((heading >= 0) == months, qPrintable(lines.join(u'\n')));
+        if (months && i > 0) {
+            QCOMPARE(heading, 0);
+            QVERIFY(!lines.join(u'\n').contains(QStringLiteral("年晴雨表")));
+        }
+        if (allPrint) {
+            // The statistics table is whole on one page: its header row and its last kind.
+            const bool statsTop = first <= WeatherPrintSheet::FirstStatisticsRow
+                && last >= WeatherPrintSheet::FirstStatisticsRow;
+            const bool statsEnd = first <= WeatherPrintSheet::StatisticsRows
+                && last >= WeatherPrintSheet::StatisticsRows;
+            QCOMPARE(statsTop, statsEnd);
+            const QString flat = lines.join(QString());
+            QCOMPARE(flat.contains(QStringLiteral("全年合计")), statsTop);
+        }
     }
     QCOMPARE(pdftext::radicalsIn(whole), QString());
-    QVERIFY(whole.contains(QStringLiteral("全年合计")));
+    QCOMPARE(whole.contains(QStringLiteral("全年合计")), allPrint);
     QVERIFY(whole.contains(QStringLiteral("Marrel软件")));
 
     // One sheet width per page: on every page the table's frame spans the printable width.
