@@ -20,6 +20,8 @@ PACKAGES=(
     # program, made for the local stand-in at build time).
     libssl-dev
     fonts-noto-cjk xvfb xauth
+    # The two-start test of Tvn finds, focuses and orders windows on its X display.
+    xdotool x11-utils
     "$@"
 )
 
