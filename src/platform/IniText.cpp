@@ -134,7 +134,7 @@ QByteArray withIniValue(const QByteArray &text, const QString &key, const QByteA
 
     // Keys before any section header belong to [General], as QSettings reads them.
     bool inSection = sameSection(QString());
-    qsizetype lastOfSection = -1; // index of the last non-blank line of a matching section
+    qsizetype lastOfSection = -1; // the header or last key line of a matching section
     QList<qsizetype> valueStarts, valueEnds;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const Line &line = lines.at(i);
@@ -154,11 +154,11 @@ QByteArray withIniValue(const QByteArray &text, const QString &key, const QByteA
                 continue;
             }
         }
-        if (!inSection || trimmed.isEmpty())
+        // A comment at a section's end usually speaks of what follows it: a new key goes
+        // before it, after the section's last key.
+        if (!inSection || trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#'))
             continue;
         lastOfSection = i;
-        if (trimmed.startsWith(';') || trimmed.startsWith('#'))
-            continue;
         const qsizetype eq = content.indexOf('=');
         if (eq <= 0 || decoded(content.left(eq)) != name)
             continue;

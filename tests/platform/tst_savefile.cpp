@@ -171,6 +171,13 @@ void TestSaveFile::iniValueChangesOnlyItsLine_data()
         << QByteArray("[Skin]\nindex=1\n\n[Title]\nKVMessage=x\n") << "Skin/extra"
         << QVariant(QStringLiteral("v"))
         << QByteArray("[Skin]\nindex=1\nextra=v\n\n[Title]\nKVMessage=x\n");
+    QTest::newRow("missing key before the next section's comment")
+        << QByteArray("[Skin]\r\nindex=1\r\n; news viewer\r\n[KVNews]\r\npath=a;b\r\n")
+        << "Skin/extra" << QVariant(QStringLiteral("v"))
+        << QByteArray("[Skin]\r\nindex=1\r\nextra=v\r\n; news viewer\r\n[KVNews]\r\npath=a;b\r\n");
+    QTest::newRow("missing key in a section without keys")
+        << QByteArray("[Skin]\n[Title]\nKVMessage=x\n") << "Skin/index" << QVariant(2)
+        << QByteArray("[Skin]\nindex=2\n[Title]\nKVMessage=x\n");
     QTest::newRow("missing key, no final line end")
         << QByteArray("[Skin]\nindex=1") << "Skin/extra" << QVariant(QStringLiteral("v"))
         << QByteArray("[Skin]\nindex=1\nextra=v");
