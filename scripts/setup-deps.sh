@@ -23,6 +23,8 @@ PACKAGES=(
     # Checking the windows over the accessibility bus as a screen reader sees them
     # (../shared/tools/a11y.py and its table reads).
     python3-pyatspi at-spi2-core dbus
+    # The two-start test of Tvn finds, focuses and orders windows on its X display.
+    xdotool x11-utils
     "$@"
 )
 

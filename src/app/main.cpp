@@ -7,6 +7,7 @@
 #include "online/UsageReport.h"
 #include "online/UserLogin.h"
 #include "online/WebGuideFrme.h"
+#include "platform/SingleInstance.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
@@ -25,6 +26,16 @@ int main(int argc, char *argv[])
     // is where the program runs from whatever started it. Set once, here; nothing changes it.
     QDir::setCurrent(ProgramDirectory());
 
+    // One Tvn per data folder: a second copy would write the same catalogues, projects and
+    // lists behind the first one's back. A later start shows the running window and ends.
+    platform::SingleInstance instance(ProgramPath(QStringLiteral("System/Tvn.lock")),
+                                      QStringLiteral("tovarin-tvn"));
+    if (!instance.acquire()) {
+        if (!instance.askRunningToRaise(3000))
+            qWarning("Tvn already runs for this data folder but did not answer.");
+        return 0;
+    }
+
     MainWindowParts parts;
     parts.toolBox = [](QWidget *parent) -> ShellPage * {
         auto *page = new TOnlineToolBox(parent, TUserLogin::Shared());
@@ -40,6 +51,12 @@ int main(int argc, char *argv[])
     TtvnMainFrm window(std::move(parts));
     FirstPaintProbe::attachIfRequested(&window);
     window.show();
+    QObject::connect(&instance, &platform::SingleInstance::raiseRequested, &window, [&window] {
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
     if (!data.errors.isEmpty()) {
         QTimer::singleShot(0, &window, [&window, &data] {
             TvnApplication::showError(QStringLiteral("无法复制数据文件：\n")

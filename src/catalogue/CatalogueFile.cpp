@@ -201,8 +201,11 @@ void appendItem(QString &out, const TConfigViteItem &item, Escaper &escaper)
     const QStringList &names = TConfigViteItem::fieldNames();
     const QStringList values = item.fieldValues();
     out += QLatin1StringView("<ViewItem>");
-    for (qsizetype i = 0; i < names.size(); ++i)
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (TConfigViteItem::isOptionalField(i) && values.at(i).isEmpty())
+            continue;
         appendField(out, names.at(i), values.at(i), escaper);
+    }
     out += QLatin1StringView("</ViewItem>");
 }
 

@@ -166,6 +166,13 @@ void TConfigViteItem::Assign(const TConfigViteItem *AConfigViteItem)
         DeleteFileIfExists(ownImage);
 }
 
+bool TConfigViteItem::isOptionalField(qsizetype index)
+{
+    // The digest came later than the twelve elements other readers of these files know; an
+    // item without one is written as those readers expect it.
+    return index == fSha256;
+}
+
 const QStringList &TConfigViteItem::fieldNames()
 {
     static const QStringList names = [] {
@@ -265,6 +272,8 @@ void TConfigViteItem::SaveViewItem(QDomElement &ANode, const TConfigViteItem *AC
     const QStringList values = AConfigViteItem->fieldValues();
     QDomDocument doc = ANode.ownerDocument();
     for (int i = 0; i < fNone; ++i) {
+        if (isOptionalField(i) && values.at(i).isEmpty())
+            continue;
         QDomElement field = doc.createElement(QLatin1String(kFieldNames[i]));
         if (!values.at(i).isEmpty())
             field.appendChild(doc.createTextNode(values.at(i)));

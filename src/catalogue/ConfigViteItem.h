@@ -62,7 +62,8 @@ public:
     // The same from a reader standing on the item's start element; reads through its end
     // element. Raises AppError as above, after the item element was read to its end.
     static void InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *AConfigViteItem);
-    // Appends the field elements to the empty, just created item element.
+    // Appends the field elements to the empty, just created item element; an empty digest
+    // is left out.
     static void SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem);
 
     // Replaces the list's items by the items of the catalogue file. A missing or empty file
@@ -74,6 +75,8 @@ public:
     static const QStringList &fieldNames();
     // The values written for the fields, in the order of fieldNames().
     QStringList fieldValues() const;
+    // Whether the field at this index of fieldNames() is left out of a saved item when empty.
+    static bool isOptionalField(qsizetype index);
 
 private:
     bool FDeleteImageFile = false;

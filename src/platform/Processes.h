@@ -26,7 +26,9 @@ struct RunOutcome
 bool startDetached(const QString &program, const QStringList &arguments = {},
                    const QString &workingDirectory = {});
 // Starts the program without a window and waits until it ends or `timeoutMs` passes (-1: no
-// limit); a program still running at the time-out is stopped.
+// limit). The program runs in a process group of its own; at the time-out, and when it fails
+// (non-zero exit or a signal), the whole group is ended, the program's own children included.
+// Safe to call from any thread.
 RunOutcome runAndWait(const QString &program, const QStringList &arguments = {},
                       const QString &workingDirectory = {}, int timeoutMs = -1);
 

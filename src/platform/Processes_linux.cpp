@@ -6,6 +6,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 
+#include <csignal>
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace platform {
 namespace {
 
@@ -123,6 +127,7 @@ bool startDetached(const QString &program, const QStringList &arguments,
 RunOutcome runAndWait(const QString &program, const QStringList &arguments,
                       const QString &workingDirectory, int timeoutMs)
 {
+    // Everything here is local to the call, so it may run on any thread.
     RunOutcome outcome;
     QStringList words = nativeCommand(QStringList{program} + arguments);
     if (words.isEmpty())
@@ -132,11 +137,21 @@ RunOutcome runAndWait(const QString &program, const QStringList &arguments,
     process.setInputChannelMode(QProcess::ForwardedInputChannel);
     if (!workingDirectory.isEmpty())
         process.setWorkingDirectory(workingDirectory);
+    // A session of its own makes the package and everything it starts one process group that
+    // can be ended together; without a controlling terminal it is never stopped for reading
+    // the terminal as a background group would be. setsid is async-signal-safe.
+    process.setChildProcessModifier([] { ::setsid(); });
     process.start(words.takeFirst(), words);
     if (!process.waitForStarted())
         return outcome;
     outcome.started = true;
+    const pid_t group = pid_t(process.processId());
+    const auto endGroup = [group] {
+        if (group > 0)
+            ::kill(-group, SIGKILL);
+    };
     if (!process.waitForFinished(timeoutMs)) {
+        endGroup();
         process.kill();
         process.waitForFinished(1000);
         return outcome;
@@ -144,6 +159,10 @@ RunOutcome runAndWait(const QString &program, const QStringList &arguments,
     outcome.finished = true;
     outcome.crashed = process.exitStatus() == QProcess::CrashExit;
     outcome.exitCode = outcome.crashed ? -1 : process.exitCode();
+    // A failed package leaves nothing behind that could write into its folder later; what a
+    // successful one started (the installed program, say) is its own business.
+    if (outcome.crashed || outcome.exitCode != 0)
+        endGroup();
     return outcome;
 }
 

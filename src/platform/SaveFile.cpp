@@ -1,10 +1,10 @@
 #include "platform/SaveFile.h"
 
+#include "platform/IniText.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QSettings>
-#include <QTemporaryDir>
 
 namespace platform {
 
@@ -35,36 +35,24 @@ bool saveWholeFile(const QString &path, const QByteArray &content, QString *erro
 bool saveIniValue(const QString &path, const QString &key, const QVariant &value,
                   QString *error)
 {
-    // QSettings edits a private copy; its own save would share QSaveFile's blind spot.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        if (error)
-            *error = scratch.errorString();
-        return false;
-    }
-    const QString copy = scratch.filePath(QStringLiteral("edit.ini"));
-    if (QFileInfo::exists(path) && !QFile::copy(path, copy)) {
-        if (error)
-            *error = QStringLiteral("cannot read %1").arg(path);
-        return false;
-    }
-    {
-        QSettings settings(copy, QSettings::IniFormat);
-        settings.setValue(key, value);
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
+    // The file's own text is edited, not rebuilt through QSettings, which would drop its
+    // comments and cut hand-written values at ";".
+    QByteArray text;
+    if (QFileInfo::exists(path)) {
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly)) {
             if (error)
-                *error = QStringLiteral("cannot write %1").arg(copy);
+                *error = in.errorString();
+            return false;
+        }
+        text = in.readAll();
+        if (in.error() != QFileDevice::NoError) {
+            if (error)
+                *error = in.errorString();
             return false;
         }
     }
-    QFile edited(copy);
-    if (!edited.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = edited.errorString();
-        return false;
-    }
-    return saveWholeFile(path, edited.readAll(), error);
+    return saveWholeFile(path, withIniValue(text, key, iniValueText(value)), error);
 }
 
 } // namespace platform

@@ -12,8 +12,10 @@ namespace platform {
 // left, and `error` (when given) says why.
 bool saveWholeFile(const QString &path, const QByteArray &content, QString *error = nullptr);
 
-// Sets one key ("Section/key") of an INI file, written whole through saveWholeFile. The file
-// is created when missing. Returns false, the file untouched, when it cannot be written.
+// Sets one key ("Section/key") of an INI file, written whole through saveWholeFile: only that
+// key's value changes in the file's text (see withIniValue), everything else is kept byte for
+// byte. The file is created when missing. Returns false, the file untouched, when it cannot
+// be read or written.
 bool saveIniValue(const QString &path, const QString &key, const QVariant &value,
                   QString *error = nullptr);
 

@@ -69,7 +69,9 @@ TfrmWeatherChoice::TfrmWeatherChoice(QWidget *AOwner)
     dtpDate->setGeometry(69, 74, 179, 21);
     dtpDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     dtpDate->setCalendarPopup(true);
-    dtpDate->setMinimumDate(QDate(1, 1, 1));
+    // The earliest day a date box accepts as its minimum; an earlier one is ignored and the
+    // box keeps 1752-09-14, which would show and save another day than the one chosen.
+    dtpDate->setMinimumDate(QDate(100, 1, 1));
     dtpDate->setAccessibleName(QStringLiteral("选择时间"));
     lblDate->setBuddy(dtpDate);
 
@@ -123,6 +125,14 @@ QGroupBox *TfrmWeatherChoice::makeGroup(const QString &name, const QString &capt
         icons[code] = picture;
     }
     return box;
+}
+
+bool TfrmWeatherChoice::SetDate(const QDate &ADate)
+{
+    if (!ADate.isValid() || ADate < dtpDate->minimumDate() || ADate > dtpDate->maximumDate())
+        return false;
+    dtpDate->setDate(ADate);
+    return dtpDate->date() == ADate;
 }
 
 int TfrmWeatherChoice::AmCode() const

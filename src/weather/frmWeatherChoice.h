@@ -9,6 +9,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QDate;
 class QDateEdit;
 class QGroupBox;
 class QLabel;
@@ -50,6 +51,10 @@ public:
     bool FbSave = false;
     // The project to select when the list is reloaded (one created here).
     QString FProjectName;
+
+    // Shows `ADate` in the date box. False, the box unchanged, for a day the box cannot show
+    // (before 100-01-01 or after 9999-12-31): it would show its nearest day instead.
+    bool SetDate(const QDate &ADate);
 
     // The chosen weather codes, -1 when the group has no selection.
     int AmCode() const;

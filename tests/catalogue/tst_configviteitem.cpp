@@ -312,6 +312,63 @@ private slots:
         compareFields(fieldsOf(back), fieldsOf(item));
     }
 
+    // Readers that know the twelve elements get exactly those for an item without a digest;
+    // the digest element appears only for an item that carries one. Both writers agree.
+    void digestWrittenOnlyWhenPresent_data()
+    {
+        QTest::addColumn<QString>("digest");
+        QTest::newRow("no digest") << QString();
+        QTest::newRow("digest") << QString(64, QLatin1Char('b'));
+    }
+
+    void digestWrittenOnlyWhenPresent()
+    {
+        QFETCH(QString, digest);
+        QStringList expected = TConfigViteItem::fieldNames().mid(0, 12);
+        QCOMPARE(expected.last(), QString("ItemType"));
+        if (!digest.isEmpty())
+            expected << QStringLiteral("Sha256");
+
+        TConfigViteItem item;
+        item.ItemID = 3;
+        item.Text = "t";
+        item.Sha256 = digest;
+
+        QDomDocument doc;
+        QDomElement root = doc.createElement("ViewItem");
+        doc.appendChild(root);
+        TConfigViteItem::SaveViewItem(root, &item);
+        QStringList names;
+        for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            names << e.tagName();
+        QCOMPARE(names, expected);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("digest.xml");
+        writeFile(path, catalogue(""));
+        TConfigViteItemList items;
+        items.push_back(std::make_unique<TConfigViteItem>());
+        items.back()->Assign(&item);
+        CatalogueFile::load(path).save(path, items, {});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument saved;
+        QVERIFY(saved.setContent(&file));
+        const QDomElement viewItem
+            = saved.documentElement().firstChildElement("ViewItems").firstChildElement("ViewItem");
+        QVERIFY(!viewItem.isNull());
+        names.clear();
+        for (QDomElement e = viewItem.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+            names << e.tagName();
+        QCOMPARE(names, expected);
+        QCOMPARE(viewItem.firstChildElement("Sha256").text(), digest);
+
+        TConfigViteItemList back;
+        TConfigViteItem::ReadViewItemsFile(path, back);
+        QCOMPARE(back.size(), size_t(1));
+        compareFields(fieldsOf(*back[0]), fieldsOf(item));
+    }
+
     // Writing a catalogue and reading it back gives every field but DeleteImageFile.
     void fileRoundTrip()
     {

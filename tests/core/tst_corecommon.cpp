@@ -42,6 +42,7 @@ private slots:
     void skinIndex_data();
     void skinIndex();
     void skinIndexWriteCreatesFile();
+    void skinChangeKeepsSettingsText();
     void skinIndexWriteFailureNamesFile();
     void settingsTextKeepsCommas();
     void installedVersion();
@@ -218,6 +219,26 @@ void TestCommon::skinIndexWriteCreatesFile()
     QCOMPARE(ReadSkinIndex(), 5);
     QCOMPARE(ReadSettingsValue(SettingsFilePath(), u"Title"_qs, u"KVMessage"_qs).toString(),
              u"建筑精选"_qs);
+}
+
+// The skin change writes its one line; the news viewer still opens the whole address.
+void TestCommon::skinChangeKeepsSettingsText()
+{
+    QDir().mkpath(m_dir->filePath(QStringLiteral("System")));
+    const QByteArray before = "; Tovarin \xe8\xae\xbe\xe7\xbd\xae\r\n[Skin]\r\nindex=1\r\n\r\n"
+                              "[Title]\r\nKVMessage=\xe5\xbb\xba\xe7\xad\x91\xe7\xb2\xbe\xe9\x80\x89\r\n"
+                              "[NewsPath]\r\n; the list page of the maker's site\r\n"
+                              "path=http://127.0.0.1:8731/news/list.aspx?a=1;b=2\r\n";
+    writeFile(SettingsFilePath(), before);
+    WriteSkinIndex(3);
+    QByteArray after = before;
+    after.replace("index=1", "index=3");
+    QFile file(SettingsFilePath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), after);
+    QCOMPARE(ReadSkinIndex(), 3);
+    QCOMPARE(VariantToText(ReadSettingsValue(SettingsFilePath(), u"NewsPath"_qs, u"path"_qs)),
+             u"http://127.0.0.1:8731/news/list.aspx?a=1;b=2"_qs);
 }
 
 void TestCommon::skinIndexWriteFailureNamesFile()

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QThread>
 #include <QUrl>
 
 namespace {
@@ -29,6 +30,17 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// True when no process with this id runs any more (gone, or a zombie nobody reaped yet).
+bool processGone(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close < 0 || text.mid(close + 2, 1) == "Z";
 }
 
 class UrlRecorder : public QObject
@@ -52,6 +64,8 @@ private slots:
     void argumentsAreNeverSplit();
     void waitedRunReportsOutcome_data();
     void waitedRunReportsOutcome();
+    void packageChildrenEndWithIt_data();
+    void packageChildrenEndWithIt();
     void detachedStartInItsOwnFolder();
     void programKindByContent();
     void shellOpenOpensOnlyWebAddressesAndFiles_data();
@@ -119,6 +133,53 @@ void TestProcesses::waitedRunReportsOutcome()
     QCOMPARE(outcome.started, started);
     QCOMPARE(outcome.finished, finished);
     QCOMPARE(outcome.exitCode, exitCode);
+}
+
+void TestProcesses::packageChildrenEndWithIt_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("timeoutMs");
+    QTest::addColumn<bool>("onWorkerThread");
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<int>("exitCode");
+    const QByteArray waits = "sleep 30 &\necho $! > child.pid\nwait\n";
+    const QByteArray fails = "sleep 30 &\necho $! > child.pid\nexit 4\n";
+    QTest::newRow("time-out") << waits << 300 << false << false << -1;
+    QTest::newRow("time-out on a worker thread") << waits << 300 << true << false << -1;
+    QTest::newRow("failure status") << fails << -1 << false << true << 4;
+    QTest::newRow("killed by a signal")
+        << QByteArray("sleep 30 &\necho $! > child.pid\nkill -9 $$\n") << -1 << false << true
+        << -1;
+}
+
+// The package's own children (a second installer, a background helper) go with it when it
+// runs over its time or fails; nothing stays behind to write into a removed folder.
+void TestProcesses::packageChildrenEndWithIt()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(int, timeoutMs);
+    QFETCH(bool, onWorkerThread);
+    QFETCH(bool, finished);
+    QFETCH(int, exitCode);
+    const QString folder = m_dir.filePath(QStringLiteral("group/%1").arg(QTest::currentDataTag()));
+    const QString script = writeScript(folder + QStringLiteral("/setup.exe"), body);
+    QVERIFY(!script.isEmpty());
+    platform::RunOutcome outcome;
+    if (onWorkerThread) {
+        std::unique_ptr<QThread> worker(QThread::create(
+            [&] { outcome = platform::runAndWait(script, {}, folder, timeoutMs); }));
+        worker->start();
+        QVERIFY(worker->wait(20000));
+    } else {
+        outcome = platform::runAndWait(script, {}, folder, timeoutMs);
+    }
+    QVERIFY(outcome.started);
+    QCOMPARE(outcome.finished, finished);
+    QCOMPARE(outcome.exitCode, exitCode);
+    bool numeric = false;
+    const qint64 child = readFile(folder + QStringLiteral("/child.pid")).trimmed().toLongLong(&numeric);
+    QVERIFY2(numeric && child > 0, "the package did not start its child");
+    QTRY_VERIFY2_WITH_TIMEOUT(processGone(child), "the package's child still runs", 5000);
 }
 
 void TestProcesses::detachedStartInItsOwnFolder()

@@ -56,6 +56,8 @@ private slots:
     void cutShortSaveKeepsOldFile();
     void iniValueCutShortKeepsOldFile();
     void iniValueKeepsOtherKeys();
+    void iniValueChangesOnlyItsLine_data();
+    void iniValueChangesOnlyItsLine();
 };
 
 void TestSaveFile::replacesWholeFile()
@@ -139,6 +141,93 @@ void TestSaveFile::iniValueKeepsOtherKeys()
     const QString fresh = dir.filePath(QStringLiteral("fresh.ini"));
     QVERIFY(platform::saveIniValue(fresh, QStringLiteral("Skin/index"), 2));
     QCOMPARE(QSettings(fresh, QSettings::IniFormat).value(QStringLiteral("Skin/index")).toInt(), 2);
+}
+
+void TestSaveFile::iniValueChangesOnlyItsLine_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("comments and order kept")
+        << QByteArray("; \xe7\x9a\xae\xe8\x82\xa4\n[Title]\nKVMessage=x\n\n[Skin]\n# chosen\nindex=3\n"
+                      "other=1\n")
+        << "Skin/index" << QVariant(5)
+        << QByteArray("; \xe7\x9a\xae\xe8\x82\xa4\n[Title]\nKVMessage=x\n\n[Skin]\n# chosen\nindex=5\n"
+                      "other=1\n");
+    QTest::newRow("semicolon in another value")
+        << QByteArray("[Skin]\nindex=1\n[KVNews]\npath=http://h/list.aspx?a=1;b=2\n")
+        << "Skin/index" << QVariant(4)
+        << QByteArray("[Skin]\nindex=4\n[KVNews]\npath=http://h/list.aspx?a=1;b=2\n");
+    QTest::newRow("semicolon in the value written")
+        << QByteArray("[KVNews]\npath=old\n") << "KVNews/path"
+        << QVariant(QStringLiteral("http://h/list.aspx?a=1;b=2"))
+        << QByteArray("[KVNews]\npath=\"http://h/list.aspx?a=1;b=2\"\n");
+    QTest::newRow("missing section")
+        << QByteArray("[Skin]\nindex=1\n") << "Year/YearSpan" << QVariant(300)
+        << QByteArray("[Skin]\nindex=1\n[Year]\nYearSpan=300\n");
+    QTest::newRow("missing key")
+        << QByteArray("[Skin]\nindex=1\n\n[Title]\nKVMessage=x\n") << "Skin/extra"
+        << QVariant(QStringLiteral("v"))
+        << QByteArray("[Skin]\nindex=1\nextra=v\n\n[Title]\nKVMessage=x\n");
+    QTest::newRow("missing key before the next section's comment")
+        << QByteArray("[Skin]\r\nindex=1\r\n; news viewer\r\n[KVNews]\r\npath=a;b\r\n")
+        << "Skin/extra" << QVariant(QStringLiteral("v"))
+        << QByteArray("[Skin]\r\nindex=1\r\nextra=v\r\n; news viewer\r\n[KVNews]\r\npath=a;b\r\n");
+    QTest::newRow("missing key in a section without keys")
+        << QByteArray("[Skin]\n[Title]\nKVMessage=x\n") << "Skin/index" << QVariant(2)
+        << QByteArray("[Skin]\nindex=2\n[Title]\nKVMessage=x\n");
+    QTest::newRow("missing key, no final line end")
+        << QByteArray("[Skin]\nindex=1") << "Skin/extra" << QVariant(QStringLiteral("v"))
+        << QByteArray("[Skin]\nindex=1\nextra=v");
+    QTest::newRow("CRLF value")
+        << QByteArray("[Skin]\r\nindex=1\r\n[Title]\r\nKVMessage=x\r\n") << "Skin/index"
+        << QVariant(2) << QByteArray("[Skin]\r\nindex=2\r\n[Title]\r\nKVMessage=x\r\n");
+    QTest::newRow("CRLF missing section")
+        << QByteArray("[Skin]\r\nindex=1\r\n") << "Year/YearSpan" << QVariant(20)
+        << QByteArray("[Skin]\r\nindex=1\r\n[Year]\r\nYearSpan=20\r\n");
+    QTest::newRow("UTF-8 Chinese value")
+        << QByteArray("\xef\xbb\xbf[Title]\nKVMessage=\xe5\xbb\xba\xe7\xad\x91\n[Skin]\nindex=1\n")
+        << "Title/KVMessage" << QVariant(QStringLiteral("建筑精选 😀"))
+        << QByteArray("\xef\xbb\xbf[Title]\nKVMessage=\xe5\xbb\xba\xe7\xad\x91\xe7\xb2\xbe\xe9\x80\x89"
+                      " \xf0\x9f\x98\x80\n[Skin]\nindex=1\n");
+    QTest::newRow("spacing kept")
+        << QByteArray("[Skin]\n  index = 3\n") << "Skin/index" << QVariant(6)
+        << QByteArray("[Skin]\n  index = 6\n");
+    // Names match as the readers (QSettings) match them: with their letter case.
+    QTest::newRow("other letter case is another key")
+        << QByteArray("[skin]\nINDEX=3\n") << "Skin/index" << QVariant(6)
+        << QByteArray("[skin]\nINDEX=3\n[Skin]\nindex=6\n");
+    QTest::newRow("empty file") << QByteArray() << "Skin/index" << QVariant(2)
+                                << QByteArray("[Skin]\nindex=2\n");
+    QTest::newRow("key without a section")
+        << QByteArray("[General]\nuserinfo=a\n; kept\n") << "userinfo"
+        << QVariant(QStringLiteral("say \"hi\"\\n"))
+        << QByteArray("[General]\nuserinfo=say \\\"hi\\\"\\\\n\n; kept\n");
+    QTest::newRow("same name in another section untouched")
+        << QByteArray("[A]\nindex=1\n[Skin]\nindex=1\n") << "Skin/index" << QVariant(3)
+        << QByteArray("[A]\nindex=1\n[Skin]\nindex=3\n");
+}
+
+// A write changes the one value in the file's own text; QSettings reads back what was
+// written.
+void TestSaveFile::iniValueChangesOnlyItsLine()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QString, key);
+    QFETCH(QVariant, value);
+    QFETCH(QByteArray, after);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("NewSendConfig.ini"));
+    if (!before.isEmpty())
+        writeFile(path, before);
+    QString error;
+    QVERIFY2(platform::saveIniValue(path, key, value, &error), qPrintable(error));
+    QCOMPARE(readAll(path), after);
+    const QSettings settings(path, QSettings::IniFormat);
+    QCOMPARE(settings.value(key).toString(), value.toString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("NewSendConfig.ini")});
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)

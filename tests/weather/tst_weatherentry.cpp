@@ -27,6 +27,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using dialogtest::answerBox;
 using dialogtest::whenModal;
@@ -134,6 +135,8 @@ private slots:
     void halfDayChoices();
     void saveWithoutChoicesKeepsTheDay();
     void dateInAnotherMonth();
+    void daysTheDateBoxCannotShow_data();
+    void daysTheDateBoxCannotShow();
     void otherProjectChosen();
     void projectCreatedInsideTheDialog();
     void newProjectNotices_data();
@@ -423,6 +426,60 @@ void TestWeatherEntry::dateInAnotherMonth()
     QCOMPARE(page->StringGrid1->cellDescription(4, 4),
              QStringLiteral("2014年3月20日 星期四，未记录"));
     QCOMPARE(page->Cell1->model().cell(6, 4).number, 0.0);
+    QCOMPARE(errors.errors, QStringList());
+}
+
+void TestWeatherEntry::daysTheDateBoxCannotShow_data()
+{
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<bool>("recorded");
+    QTest::newRow("the day before the date box's own minimum") << QDate(1752, 9, 13) << true;
+    QTest::newRow("long before it") << QDate(1700, 3, 20) << true;
+    QTest::newRow("first day a date box can show") << QDate(100, 1, 1) << true;
+    QTest::newRow("last day of the calendar") << QDate(9999, 12, 31) << true;
+    QTest::newRow("before any date box") << QDate(99, 12, 31) << false;
+}
+
+// The day chosen on the calendar is the day shown and saved, or it is refused plainly; never
+// the nearest day the date box happens to accept.
+void TestWeatherEntry::daysTheDateBoxCannotShow()
+{
+    QFETCH(QDate, day);
+    QFETCH(bool, recorded);
+    fillDatabase();
+    auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [day] { return day; });
+    page->resize(899, 483);
+    page->show();
+    page->InitData();
+    QCOMPARE(page->FYear, day.year());
+    QVERIFY(page->FCanRecord);
+    ErrorCollector errors;
+    QStringList boxes;
+    std::optional<dialogtest::ModalAnswer> refusal;
+    if (!recorded)
+        refusal.emplace(answerBox(&boxes));
+    Opened opened;
+    const bool came = recordWith(page.get(), [&](TfrmWeatherChoice *d) {
+        opened = look(d);
+        choose(d, 1, 3);
+        QTest::mouseClick(d->btn1, Qt::LeftButton);
+    });
+    const QString text = day.toString(QStringLiteral("yyyy-MM-dd"));
+    QCOMPARE(came, recorded);
+    if (recorded) {
+        QCOMPARE(opened.date, day);
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(records(QStringLiteral("WeatherID = 4")),
+                 QStringList {QStringLiteral("4|2|%1|1|3").arg(text)});
+    } else {
+        QCOMPARE(boxes, QStringList {QStringLiteral("提示|无法记录%1的天气：选择时间只能在"
+                                                    "0100-01-01至9999-12-31之间。")
+                                         .arg(text)});
+    }
+    QCOMPARE(records().size(), recorded ? 4 : 3);
+    // The three days already recorded are untouched.
+    QCOMPARE(records(QStringLiteral("WeatherID < 4")),
+             QStringList({"1|2|2014-03-07|0|2", "2|2|2014-03-08|1|1", "3|5|2014-03-07|5|5"}));
     QCOMPARE(errors.errors, QStringList());
 }
 
