@@ -56,6 +56,11 @@ TDayRecordResult RecordDayWeather(const QSqlDatabase &db, int projectId, const Q
     const QString day = WeatherDateText(date);
     TDayRecordResult result;
     TWeatherTransaction transaction(db);
+    // Another window or program may have deleted the project since it was listed: its day
+    // would be kept for no project, or shown by the next project that takes its key.
+    if (!RunStatement(db, QString::fromLatin1(WeatherSql::ProjectExists), {projectId}).next())
+        throw TProjectGone(QStringLiteral(
+            "这个项目已不存在（可能已在另一个窗口中删除），天气没有记录。请重新选择项目。"));
     qlonglong keptRow = 0;
     bool found = false;
     {

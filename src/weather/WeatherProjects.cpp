@@ -4,6 +4,7 @@
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -55,12 +56,48 @@ bool ProjectNameExists(const QSqlDatabase &db, const QString &name)
     return query.next();
 }
 
-int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name,
-                  const QString &place)
+namespace {
+
+int insertUnderNextKey(const QSqlDatabase &db, const QString &no, const QString &name,
+                       const QString &place)
 {
     const int key = NextProjectID(db);
     RunStatement(db, sql(WeatherSql::InsertProject), {key, no, name, place});
     return key;
+}
+
+} // namespace
+
+int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name,
+                  const QString &place)
+{
+    TWeatherTransaction transaction(db);
+    const int key = insertUnderNextKey(db, no, name, place);
+    transaction.commit();
+    return key;
+}
+
+QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> &rows,
+                               const QList<TProjectRow> &loaded)
+{
+    QHash<int, const TProjectRow *> before;
+    for (const TProjectRow &row : loaded)
+        before.insert(row.key(), &row);
+    QList<int> inserted;
+    TWeatherTransaction transaction(db);
+    for (const TProjectRow &row : rows) {
+        const int key = row.key();
+        if (key == 0) {
+            inserted << insertUnderNextKey(db, row.no, row.name, row.place);
+            continue;
+        }
+        const TProjectRow *old = before.value(key);
+        if (old && old->no == row.no && old->name == row.name && old->place == row.place)
+            continue;
+        RunStatement(db, sql(WeatherSql::UpdateProject), {row.no, row.name, row.place, key});
+    }
+    transaction.commit();
+    return inserted;
 }
 
 void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QString &name,
