@@ -732,6 +732,7 @@ void TFrameWeatherGlassfrme::btn1Click()
             return;
         }
         const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
+        bool projectGone = false;
         TfrmWeatherChoice dialog(window());
         dialog.SetConnection(Unicon1());
         for (int i = 0; i < cbbProjectName->count(); ++i)
@@ -749,8 +750,13 @@ void TFrameWeatherGlassfrme::btn1Click()
             // A failed write leaves the page as it was; the project list is still copied back.
             step([&] {
                 BackUpOncePerDay();
-                RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
-                                 dialog.PmCode());
+                try {
+                    RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                     dialog.PmCode());
+                } catch (const TProjectGone &) {
+                    projectGone = true;
+                    throw;
+                }
                 GetCurrentMonthWeatherData();
                 RepaintGrid();
                 CountCellData();
@@ -768,8 +774,14 @@ void TFrameWeatherGlassfrme::btn1Click()
                                         dialog.cbbProjectName->itemData(i));
             cbbProjectName->setCurrentIndex(chosen);
         }
-        if (cbbProjectName->currentIndex() != oldIndex || cbbProjectName->currentData() != oldKey)
+        if (projectGone) {
+            // Deleted elsewhere: the boxes show the projects as they are now.
+            step([this] { AddComboBoxData(); });
+            step([this] { cbbProjectNamePropertiesChange(); });
+        } else if (cbbProjectName->currentIndex() != oldIndex
+                   || cbbProjectName->currentData() != oldKey) {
             cbbProjectNamePropertiesChange();
+        }
     });
 }
 

@@ -30,7 +30,8 @@ QString PlainSqliteReason(int sqliteCode)
     case SQLITE_TOOBIG:
         return QStringLiteral("数据超过允许的大小");
     case SQLITE_CONSTRAINT:
-        return QStringLiteral("数据与数据库中已有的记录冲突");
+        // A unique index or a rule of the file itself refused the change.
+        return QStringLiteral("数据库拒绝了这项修改");
     case SQLITE_INTERRUPT:
         return QStringLiteral("操作被中断");
     case SQLITE_NOLFS:

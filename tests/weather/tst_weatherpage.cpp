@@ -198,6 +198,7 @@ void TestWeatherPage::fillStandardDatabase()
 std::unique_ptr<TFrameWeatherGlassfrme> TestWeatherPage::makePage(QDate today)
 {
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [today] { return today; });
+    page->SetBackupFolder(m_root.filePath(QStringLiteral("Backup")));
     // The page area of the main window.
     page->resize(899, 483);
     page->move(200, 200);
