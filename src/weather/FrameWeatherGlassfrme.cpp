@@ -1,12 +1,12 @@
 #include "weather/FrameWeatherGlassfrme.h"
 
+#include "core/DataFolder.h"
 #include "platform/AppError.h"
 #include "report/CellControl.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "weather/ColumnFit.h"
 #include "weather/ProjectFileDialogs.h"
-#include "core/DataFolder.h"
 #include "weather/WeatherBackup.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
@@ -14,8 +14,8 @@
 #include "weather/WeatherProjectFile.h"
 #include "weather/WeatherReader.h"
 #include "weather/frmWeatherChoice.h"
-#include "weather/frmWeatherProject.h"
 #include "weather/frmWeatherPrint.h"
+#include "weather/frmWeatherProject.h"
 #include "weather/frmWeatherRestore.h"
 
 #include <QAction>
@@ -741,6 +741,8 @@ void TFrameWeatherGlassfrme::btn1Click()
         dialog.cbbProjectName->setCurrentIndex(cbbProjectName->currentIndex());
         dialog.dtpDate->setDate(QDate(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day));
         dialog.FbSave = false;
+        // The dialog writes (the day, or a project made in it): the day's copy comes first.
+        BackUpOncePerDay();
         dialog.exec();
 
         const int chosen = dialog.cbbProjectName->currentIndex();
@@ -749,7 +751,6 @@ void TFrameWeatherGlassfrme::btn1Click()
             FCurrProjectID = key;
             // A failed write leaves the page as it was; the project list is still copied back.
             step([&] {
-                BackUpOncePerDay();
                 try {
                     RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
                                      dialog.PmCode());

@@ -32,7 +32,7 @@ QStringList backupNames(const QString &folder)
 {
     QStringList names;
     const QStringList all = QDir(folder).entryList({kPrefix + u'*' + kSuffix}, QDir::Files,
-                                                    QDir::Name | QDir::Reversed);
+                                                   QDir::Name | QDir::Reversed);
     for (const QString &name : all) {
         if (stampOf(name).isValid())
             names << name;
@@ -78,17 +78,19 @@ int copyDatabase(sqlite3 *from, sqlite3 *to)
 // A copy's counts through a read-only connection of its own; -1 where it cannot be read.
 void readCounts(TWeatherBackupInfo &info)
 {
-    const QString name = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
+    const QString name
+        = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(
-            QStringLiteral("file:")
-            + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(info.path).absoluteFilePath(), "/"))
-            + QStringLiteral("?mode=ro"));
+        db.setDatabaseName(QStringLiteral("file:")
+                           + QString::fromLatin1(QUrl::toPercentEncoding(
+                               QFileInfo(info.path).absoluteFilePath(), "/"))
+                           + QStringLiteral("?mode=ro"));
         if (db.open()) {
             try {
-                QSqlQuery projects = RunStatement(db, QString::fromLatin1(WeatherSql::CountProjects));
+                QSqlQuery projects
+                    = RunStatement(db, QString::fromLatin1(WeatherSql::CountProjects));
                 if (projects.next())
                     info.projects = projects.value(0).toInt();
                 QSqlQuery records = RunStatement(db, QString::fromLatin1(WeatherSql::CountRecords));

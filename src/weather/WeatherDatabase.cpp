@@ -49,7 +49,8 @@ bool ConnectSqliteFile(const QString &connectionName, const QString &path, QStri
         return fail(QStringLiteral("SQLite 数据库驱动不可用"));
     // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
     // Another program holding the file is waited for about 2 s, then the statement fails plainly.
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
     db.setDatabaseName(
         QStringLiteral("file:")
         + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
@@ -121,14 +122,12 @@ QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVarian
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw AppError(
-            QStringLiteral("晴雨表数据库语句无法执行：%1。")
+        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1。")
                            .arg(PlainDatabaseReason(query.lastError(), "prepare")));
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw AppError(
-            QStringLiteral("晴雨表数据库语句执行失败：%1。")
+        throw AppError(QStringLiteral("晴雨表数据库语句执行失败：%1。")
                            .arg(PlainDatabaseReason(query.lastError(), "exec")));
     return query;
 }

@@ -47,8 +47,8 @@ const char *const kHiddenColumns = "select name from pragma_table_xinfo(?) where
 const QStringList kProjectSchema = {QStringLiteral("ProjectID"), QStringLiteral("ProjectNo"),
                                     QStringLiteral("ProjectName"), QStringLiteral("ProjectPlace")};
 // WeatherID and ProjectID of a record are given by the import, never taken from the file.
-const QStringList kRecordSchema = {QStringLiteral("WeatherDate"), QStringLiteral("Am"),
-                                   QStringLiteral("Pm")};
+const QStringList kRecordSchema
+    = {QStringLiteral("WeatherDate"), QStringLiteral("Am"), QStringLiteral("Pm")};
 
 // Every value a row holds, checked before the row is kept: a stored text or blob is read whole
 // by SQLite whatever the length limit says.
@@ -517,8 +517,9 @@ QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
         for (const QString &table : {kProjectTable, kRecordTable}) {
             QSqlQuery hidden = RunStatement(db, QString::fromLatin1(kHiddenColumns), {table});
             if (hidden.next())
-                refuse(path, QStringLiteral("%1 表中有隐藏列或计算列（%2）")
-                                 .arg(table, hidden.value(0).toString()));
+                refuse(path,
+                       QStringLiteral("%1 表中有隐藏列或计算列（%2）")
+                           .arg(table, hidden.value(0).toString()));
         }
         return recordColumns;
     } catch (const TProjectFileRefused &) {
@@ -681,13 +682,15 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
     try {
         sqlite3 *handle = SqliteHandleOf(db);
         {
-            Statement projects(handle, QStringLiteral("select %1 from ProjectInfo limit 1")
-                                           .arg(schemaColumns(projectColumns, kProjectSchema)));
+            Statement projects(handle,
+                               QStringLiteral("select %1 from ProjectInfo limit 1")
+                                   .arg(schemaColumns(projectColumns, kProjectSchema)));
             if (!projects.next())
                 return content;
             content.hasProject = true;
             content.project.columns = projects.columns();
-            const qsizetype bytes = rowBytes(projects.get(), 0, int(content.project.columns.size()));
+            const qsizetype bytes
+                = rowBytes(projects.get(), 0, int(content.project.columns.size()));
             if (bytes < 0)
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
             content.project.beginRow(bytes);
@@ -739,7 +742,8 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
             for (int c = 1; c <= columnCount; ++c)
                 content.records.append(rows.value(c));
             if (content.records.packedSize() > ProjectFileMaxRecordBytes)
-                refuse(path, QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));
+                refuse(path,
+                       QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));
         }
     } catch (const TProjectFileRefused &) {
         throw;

@@ -1,6 +1,7 @@
 #include "weather/WeatherProjects.h"
 
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherDayRecord.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
 
@@ -94,7 +95,14 @@ QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> 
         const TProjectRow *old = before.value(key);
         if (old && old->no == row.no && old->name == row.name && old->place == row.place)
             continue;
-        RunStatement(db, sql(WeatherSql::UpdateProject), {row.no, row.name, row.place, key});
+        const QSqlQuery update
+            = RunStatement(db, sql(WeatherSql::UpdateProject), {row.no, row.name, row.place, key});
+        // Deleted elsewhere since the list was read: saving it would report what did not happen.
+        if (update.numRowsAffected() == 0)
+            throw TProjectGone(
+                QStringLiteral("项目“%1”已不存在（可能已在另一个窗口中删除），修改没有保存。"
+                               "请关闭后重新打开项目工程管理。")
+                    .arg(row.name.trimmed()));
     }
     transaction.commit();
     return inserted;

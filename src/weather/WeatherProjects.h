@@ -40,7 +40,8 @@ void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QSt
 // is inserted under the next key; a row whose code, name or place differs from the row of the
 // same key in `loaded` (the list as read) is updated. Every other row is not written, so what
 // another window or program changed in it stays. Returns the keys given to the inserted rows,
-// in their order; the rows must already have passed ProjectListProblem.
+// in their order; the rows must already have passed ProjectListProblem. Raises TProjectGone,
+// saving nothing, when a changed row's project was deleted meanwhile.
 QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> &rows,
                                const QList<TProjectRow> &loaded);
 

@@ -35,9 +35,10 @@ TfrmWeatherRestore::TfrmWeatherRestore(TWeatherBackups *backups, const QSqlDatab
     lblFolder->setObjectName(QStringLiteral("lblFolder"));
     lblFolder->setWordWrap(true);
     lblFolder->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    lblFolder->setText(QStringLiteral("备份位置：%1\n选择一个备份，按“恢复”用它替换当前的晴雨表数据；"
-                                      "替换前会先备份当前数据。")
-                           .arg(QDir::toNativeSeparators(FBackups->folder())));
+    lblFolder->setText(
+        QStringLiteral("备份位置：%1\n选择一个备份，按“恢复”用它替换当前的晴雨表数据；"
+                       "替换前会先备份当前数据。")
+            .arg(QDir::toNativeSeparators(FBackups->folder())));
 
     lstBackup = new QTableWidget(0, 3, this);
     lstBackup->setObjectName(QStringLiteral("lstBackup"));

@@ -41,9 +41,8 @@ int main(int argc, char **argv)
     }
     try {
         const TProjectFileContent content = ReadProjectFile(QStringLiteral("file"), args.at(2));
-        const TImportOutcome outcome
-            = ImportProjectFile(QSqlDatabase::database(QStringLiteral("log"), false), content, 0,
-                                false);
+        const TImportOutcome outcome = ImportProjectFile(
+            QSqlDatabase::database(QStringLiteral("log"), false), content, 0, false);
         std::printf("imported %d\n", outcome.recordCount);
     } catch (const TProjectFileRefused &e) {
         std::printf("refused %s\n", qUtf8Printable(e.message()));

@@ -113,12 +113,14 @@ void TestWeatherBackup::copyIsACompleteDatabase()
     QCOMPARE(weathertest::sqlite3Output(made, QStringLiteral("PRAGMA integrity_check")),
              QStringLiteral("ok"));
     QCOMPARE(weathertest::sqlite3Output(
-                 made, QStringLiteral("select group_concat(WeatherID || ':' || ProjectID || ':' || "
-                                      "WeatherDate || ':' || Am || ':' || Pm, ',') from "
-                                      "(select * from WeatherRecord order by WeatherID)")),
+                 made,
+                 QStringLiteral("select group_concat(WeatherID || ':' || ProjectID || ':' || "
+                                "WeatherDate || ':' || Am || ':' || Pm, ',') from "
+                                "(select * from WeatherRecord order by WeatherID)")),
              QStringLiteral("1:1:2014-03-07:0:2,2:1:2014-03-08:1:1,3:2:2014-03-07:3:3"));
-    QCOMPARE(weathertest::sqlite3Output(made, QStringLiteral("select count(*) from sqlite_master "
-                                                             "where name = 'WeatherRecord_Project_Day'")),
+    QCOMPARE(weathertest::sqlite3Output(made,
+                                        QStringLiteral("select count(*) from sqlite_master "
+                                                       "where name = 'WeatherRecord_Project_Day'")),
              QStringLiteral("1"));
 }
 
@@ -254,7 +256,8 @@ void TestWeatherBackup::restoreRefusesWhatIsNoLog()
     QVERIFY_THROWS_EXCEPTION(AppError, backups.restore(db(), bad));
     QCOMPARE(fileBytes(logPath()), logBefore);
     // Nothing replaced, so nothing backed up either.
-    QCOMPARE(backupFiles(), content.isEmpty() ? QStringList() : QStringList {QFileInfo(bad).fileName()});
+    QCOMPARE(backupFiles(),
+             content.isEmpty() ? QStringList() : QStringList {QFileInfo(bad).fileName()});
     QCOMPARE(projectNames(db()).size(), 2);
 }
 

@@ -565,7 +565,8 @@ void TestWeatherDatabase::closedConnectionRaisesClearError()
     // A statement the database refuses gives a plain reason; the driver's complaint goes to
     // the log.
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no such table: NoSuchTable")));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("no such table: NoSuchTable")));
     try {
         RunStatement(QSqlDatabase::database(kConnection, false),
                      QStringLiteral("select * from NoSuchTable"));
@@ -710,8 +711,9 @@ void TestWeatherDatabase::driverTextsBecomePlainReasons()
         f.close();
         if (ConnectSqliteFile(kConnection, path, &message)) {
             failure([&] {
-                RunStatement(QSqlDatabase::database(kConnection, false),
-                             QStringLiteral("select count(*) from ProjectInfo where ProjectNo <> ''"))
+                RunStatement(
+                    QSqlDatabase::database(kConnection, false),
+                    QStringLiteral("select count(*) from ProjectInfo where ProjectNo <> ''"))
                     .next();
             });
         }

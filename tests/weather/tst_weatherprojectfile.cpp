@@ -857,10 +857,14 @@ void TestWeatherProjectFile::importMemoryStaysBounded_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("outcome");
-    QTest::newRow("generated column of 100 MB per row") << "hostile" << "refused";
-    QTest::newRow("a million days") << "million" << "imported 1000000";
-    QTest::newRow("a million and one days") << "million+1" << "refused";
-    QTest::newRow("many large values") << "large" << "refused";
+    QTest::newRow("generated column of 100 MB per row") << "hostile"
+                                                        << "refused";
+    QTest::newRow("a million days") << "million"
+                                    << "imported 1000000";
+    QTest::newRow("a million and one days") << "million+1"
+                                            << "refused";
+    QTest::newRow("many large values") << "large"
+                                       << "refused";
 }
 
 void TestWeatherProjectFile::importMemoryStaysBounded()
@@ -876,7 +880,8 @@ void TestWeatherProjectFile::importMemoryStaysBounded()
         fill.project(1, QStringLiteral("甲"));
         fill.record(1, 1, QStringLiteral("2014-01-01"), 0, 0);
     }
-    const QString file = makeFile(QStringLiteral("%1.QYB").arg(kind), {{7, QStringLiteral("乙")}}, 3);
+    const QString file
+        = makeFile(QStringLiteral("%1.QYB").arg(kind), {{7, QStringLiteral("乙")}}, 3);
     {
         Filler f(file);
         if (kind == QLatin1String("hostile")) {
@@ -886,18 +891,19 @@ void TestWeatherProjectFile::importMemoryStaysBounded()
         } else if (kind.startsWith(QLatin1String("million"))) {
             const int days = kind == QLatin1String("million") ? 1000000 : 1000001;
             f.exec(QStringLiteral("delete from WeatherRecord"));
-            f.exec(QStringLiteral(
-                       "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
-                       "insert into WeatherRecord select 100 + i, 7, "
-                       "date('0001-01-01', '+' || i || ' days'), i % 6, (i + 1) % 6 from n"),
-                   {days - 1});
+            f.exec(
+                QStringLiteral(
+                    "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
+                    "insert into WeatherRecord select 100 + i, 7, "
+                    "date('0001-01-01', '+' || i || ' days'), i % 6, (i + 1) % 6 from n"),
+                {days - 1});
         } else if (kind == QLatin1String("large")) {
             // Each value within the length limit, together more than the records may take.
             f.exec(QStringLiteral("delete from WeatherRecord"));
             f.exec(QStringLiteral(
-                       "with recursive n(i) as (select 0 union all select i + 1 from n where i < 700) "
-                       "insert into WeatherRecord select 100 + i, 7, "
-                       "date('2000-01-01', '+' || i || ' days'), randomblob(99000), 0 from n"));
+                "with recursive n(i) as (select 0 union all select i + 1 from n where i < 700) "
+                "insert into WeatherRecord select 100 + i, 7, "
+                "date('2000-01-01', '+' || i || ' days'), randomblob(99000), 0 from n"));
         }
     }
     const QByteArray logBefore = fileBytes(log);
@@ -913,7 +919,12 @@ void TestWeatherProjectFile::importMemoryStaysBounded()
     const qint64 peakKb = lines.at(1).mid(8).toLongLong();
     qInfo("%s: import peak memory %lld kB", qPrintable(kind), peakKb);
     QVERIFY(peakKb > 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow and quarantine are in the figure: only the outcome counts.
+    Q_UNUSED(kLimitKb);
+#else
     QVERIFY2(peakKb < kLimitKb, qPrintable(lines.join(u'\n')));
+#endif
     if (outcome == QLatin1String("refused"))
         QCOMPARE(fileBytes(log), logBefore); // byte for byte as it was
 }

@@ -7,8 +7,8 @@
 #include "shell/GuardedAction.h"
 #include "weather/FrameWeatherGlassfrme.h"
 #include "weather/WeatherBackup.h"
-#include "weather/frmWeatherRestore.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/frmWeatherRestore.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -18,10 +18,10 @@
 #include <QFileSystemModel>
 #include <QListView>
 #include <QMenu>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -606,9 +606,10 @@ void TestWeatherProjectFilePage::restoreFromBackup()
     QCOMPARE(errors.errors, QStringList());
     QCOMPARE(restoreButton, QStringLiteral("恢复"));
     const QString made = QFileInfo(old).fileName().mid(4, 15);
-    QCOMPARE(rows, QStringList {QStringLiteral("%1-%2-%3 %4:%5:%6|2|3")
-                                    .arg(made.mid(0, 4), made.mid(4, 2), made.mid(6, 2),
-                                         made.mid(9, 2), made.mid(11, 2), made.mid(13, 2))});
+    QCOMPARE(rows,
+             QStringList {QStringLiteral("%1-%2-%3 %4:%5:%6|2|3")
+                              .arg(made.mid(0, 4), made.mid(4, 2), made.mid(6, 2), made.mid(9, 2),
+                                   made.mid(11, 2), made.mid(13, 2))});
     QCOMPARE(boxes.boxes.value(0).section(u'|', 0, 0), QStringLiteral("提示"));
     QVERIFY2(boxes.boxes.value(0).contains(QStringLiteral("替换当前的晴雨表数据吗")),
              qPrintable(boxes.boxes.value(0)));

@@ -523,9 +523,11 @@ void TestWeatherProjects::databaseHeldElsewhereSaveAgain()
     }
     QCOMPARE(boxes, QStringList());
     QCOMPARE(errors.errors.size(), 1);
-    QVERIFY2(errors.errors[0].contains(QStringLiteral("其他程序使用")), qPrintable(errors.errors[0]));
+    QVERIFY2(errors.errors[0].contains(QStringLiteral("其他程序使用")),
+             qPrintable(errors.errors[0]));
     QVERIFY2(!errors.errors[0].contains(QLatin1String("locked")), qPrintable(errors.errors[0]));
-    QCOMPARE(w->lstProject->item(1, TfrmWeatherProject::ColName)->text(), QStringLiteral("隧道二期"));
+    QCOMPARE(w->lstProject->item(1, TfrmWeatherProject::ColName)->text(),
+             QStringLiteral("隧道二期"));
     QVERIFY(w->btnSave->isEnabled());
     {
         const auto saved = answerBox(&boxes);

@@ -489,7 +489,6 @@ void TestWeatherRecords::closedConnection()
     QVERIFY(!EnsureOneRecordPerDay(closed));
 }
 
-
 void TestWeatherRecords::dayOfADeletedProjectIsRefused()
 {
     {
@@ -548,7 +547,8 @@ void TestWeatherRecords::saveWritesOnlyChangedProjects()
     }
     const QList<TProjectRow> loaded = ReadProjectTable(db());
     // Another window renames project 1 and saves.
-    Db(path()).exec(QStringLiteral("update ProjectInfo set ProjectName = '甲改' where ProjectID = 1"));
+    Db(path()).exec(
+        QStringLiteral("update ProjectInfo set ProjectName = '甲改' where ProjectID = 1"));
 
     QList<TProjectRow> rows = loaded;
     rows[1].place = QStringLiteral("温州");
@@ -570,6 +570,16 @@ void TestWeatherRecords::saveWritesOnlyChangedProjects()
     rows[2].no = QStringLiteral("N2");
     QCOMPARE(SaveChangedProjects(db(), rows, now), QList<int> {});
     QCOMPARE(ReadProjectTable(db()).at(2).no, QStringLiteral("N2"));
+
+    // A changed row whose project another window deleted: refused, and nothing of the save lands.
+    Db(path()).exec(QStringLiteral("delete from ProjectInfo where ProjectID = 4"));
+    const QList<TProjectRow> loadedAgain = rows;
+    rows[1].place = QStringLiteral("丽水");
+    rows[2].no = QStringLiteral("N3");
+    QVERIFY_THROWS_EXCEPTION(TProjectGone, SaveChangedProjects(db(), rows, loadedAgain));
+    const QList<TProjectRow> after = ReadProjectTable(db());
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after[1].no, QStringLiteral("N2"));
 }
 
 QTEST_GUILESS_MAIN(TestWeatherRecords)
