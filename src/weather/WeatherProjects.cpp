@@ -78,6 +78,17 @@ int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name
     return key;
 }
 
+int InsertProjectUnlessNamed(const QSqlDatabase &db, const QString &no, const QString &name,
+                             const QString &place)
+{
+    TWeatherTransaction transaction(db);
+    if (ProjectNameExists(db, name))
+        return 0;
+    const int key = insertUnderNextKey(db, no, name, place);
+    transaction.commit();
+    return key;
+}
+
 QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> &rows,
                                const QList<TProjectRow> &loaded)
 {

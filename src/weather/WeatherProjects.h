@@ -36,6 +36,12 @@ int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name
 void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QString &name,
                    const QString &place);
 
+// Inserts a project under the next key unless a project of exactly this name exists (the
+// ProjectNameExists comparison), both in one transaction. Returns the key, or 0 when the name
+// was taken.
+int InsertProjectUnlessNamed(const QSqlDatabase &db, const QString &no, const QString &name,
+                             const QString &place);
+
 // Saves the rows of the project list the user changed, in one transaction: a row without a key
 // is inserted under the next key; a row whose code, name or place differs from the row of the
 // same key in `loaded` (the list as read) is updated. Every other row is not written, so what

@@ -79,6 +79,7 @@ private slots:
     void dayOfADeletedProjectIsRefused();
     void writeLockHeldElsewhere();
     void saveWritesOnlyChangedProjects();
+    void nameCheckAndInsertUnderOneLock();
 
     void firstProjectAndReusedKey();
     void textsStoredExactly_data();
@@ -580,6 +581,21 @@ void TestWeatherRecords::saveWritesOnlyChangedProjects()
     const QList<TProjectRow> after = ReadProjectTable(db());
     QCOMPARE(after.size(), 2);
     QCOMPARE(after[1].no, QStringLiteral("N2"));
+}
+
+void TestWeatherRecords::nameCheckAndInsertUnderOneLock()
+{
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("甲"), QStringLiteral("p")), 1);
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("甲"), QStringLiteral("q")), 0);
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("乙"), QStringLiteral("q")), 2);
+    QCOMPARE(ReadProjectTable(db()).size(), 2);
+    // Held by another program: refused plainly, nothing inserted.
+    Db other(path());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             InsertProjectUnlessNamed(db(), {}, QStringLiteral("丙"), {}));
+    other.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(ReadProjectTable(db()).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestWeatherRecords)
