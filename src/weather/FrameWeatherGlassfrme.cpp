@@ -1,5 +1,7 @@
 #include "weather/FrameWeatherGlassfrme.h"
 
+#include "core/DataFolder.h"
+#include "platform/AppError.h"
 #include "report/CellControl.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
@@ -7,14 +9,16 @@
 #include "shell/UiFont.h"
 #include "weather/ColumnFit.h"
 #include "weather/ProjectFileDialogs.h"
+#include "weather/WeatherBackup.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/WeatherDayRecord.h"
 #include "weather/WeatherProjectFile.h"
 #include "weather/WeatherReader.h"
 #include "weather/frmWeatherChoice.h"
-#include "weather/frmWeatherProject.h"
 #include "weather/frmWeatherPrint.h"
+#include "weather/frmWeatherProject.h"
+#include "weather/frmWeatherRestore.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -91,6 +95,7 @@ TFrameWeatherGlassfrme::TFrameWeatherGlassfrme(QWidget *parent, std::function<QD
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FUnicon1Name);
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FUniconTempName);
     FReader = std::make_unique<TWeatherReader>(FUnicon1Name);
+    FBackups = std::make_unique<TWeatherBackups>(PerUserDataFolder() + QStringLiteral("Backup"));
     createControls();
 }
 
@@ -103,6 +108,22 @@ TFrameWeatherGlassfrme::~TFrameWeatherGlassfrme()
             db.close();
         }
         QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void TFrameWeatherGlassfrme::SetBackupFolder(const QString &folder)
+{
+    FBackups = std::make_unique<TWeatherBackups>(folder);
+}
+
+void TFrameWeatherGlassfrme::BackUpOncePerDay()
+{
+    if (!Unicon1().isOpen())
+        return;
+    try {
+        FBackups->backUpOncePerDay(Unicon1());
+    } catch (const AppError &e) {
+        qWarning("weather log: the day's backup failed: %s", qUtf8Printable(e.message()));
     }
 }
 
@@ -179,6 +200,8 @@ void TFrameWeatherGlassfrme::createControls()
     pm1->addSeparator();
     N7 = addEntry("N7", QStringLiteral("打印晴雨表"), &TFrameWeatherGlassfrme::N7Click);
     N8 = addEntry("N8", QStringLiteral("打印晴雨表和统计表"), &TFrameWeatherGlassfrme::N8Click);
+    pm1->addSeparator();
+    N9 = addEntry("N9", QStringLiteral("从备份恢复…"), &TFrameWeatherGlassfrme::N9Click);
 
     spl1 = new QSplitter(Qt::Vertical, this);
     spl1->setObjectName(QStringLiteral("spl1"));
@@ -730,6 +753,7 @@ void TFrameWeatherGlassfrme::btn1Click()
             return;
         }
         const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
+        bool projectGone = false;
         TfrmWeatherChoice dialog(window());
         dialog.SetConnection(Unicon1());
         for (int i = 0; i < cbbProjectName->count(); ++i)
@@ -752,6 +776,8 @@ void TFrameWeatherGlassfrme::btn1Click()
             return;
         }
         dialog.FbSave = false;
+        // The dialog writes (the day, or a project made in it): the day's copy comes first.
+        BackUpOncePerDay();
         dialog.exec();
 
         const int chosen = dialog.cbbProjectName->currentIndex();
@@ -760,8 +786,13 @@ void TFrameWeatherGlassfrme::btn1Click()
             FCurrProjectID = key;
             // A failed write leaves the page as it was; the project list is still copied back.
             step([&] {
-                RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
-                                 dialog.PmCode());
+                try {
+                    RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                     dialog.PmCode());
+                } catch (const TProjectGone &) {
+                    projectGone = true;
+                    throw;
+                }
                 GetCurrentMonthWeatherData();
                 RepaintGrid();
                 CountCellData();
@@ -779,8 +810,14 @@ void TFrameWeatherGlassfrme::btn1Click()
                                         dialog.cbbProjectName->itemData(i));
             cbbProjectName->setCurrentIndex(chosen);
         }
-        if (cbbProjectName->currentIndex() != oldIndex || cbbProjectName->currentData() != oldKey)
+        if (projectGone) {
+            // Deleted elsewhere: the boxes show the projects as they are now.
+            step([this] { AddComboBoxData(); });
+            step([this] { cbbProjectNamePropertiesChange(); });
+        } else if (cbbProjectName->currentIndex() != oldIndex
+                   || cbbProjectName->currentData() != oldKey) {
             cbbProjectNamePropertiesChange();
+        }
     });
 }
 
@@ -794,6 +831,9 @@ void TFrameWeatherGlassfrme::N1Click()
     {
         TfrmWeatherProject dialog(window());
         dialog.SetConnection(Unicon1());
+        dialog.FBeforeSave = [this] { BackUpOncePerDay(); };
+        // A deletion that cannot be backed up first does not happen.
+        dialog.FBeforeDelete = [this] { FBackups->backUp(Unicon1()); };
         dialog.InitData();
         dialog.exec();
     }
@@ -859,8 +899,11 @@ void TFrameWeatherGlassfrme::N5Click()
                 if (AskQuestion(question, false, 1) != Answer::Yes)
                     return;
                 const int existingID = cbbProjectName->itemData(existing).toInt();
+                FBackups->backUp(Unicon1());
                 ImportProjectFile(Unicon1(), file, existingID, true);
             } else {
+                // An import that cannot be backed up first does not happen.
+                FBackups->backUp(Unicon1());
                 ImportProjectFile(Unicon1(), file, 0, false);
             }
         }
@@ -882,4 +925,25 @@ void TFrameWeatherGlassfrme::N8Click()
 {
     TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
                               cbbProjectName->currentText().trimmed(), FYear, true);
+}
+
+void TFrameWeatherGlassfrme::N9Click()
+{
+    RequireOpen(Unicon1());
+    // The page's own statements let go of the log before it may be replaced.
+    FReader->reset();
+    bool restored = false;
+    {
+        TfrmWeatherRestore dialog(FBackups.get(), Unicon1(), window());
+        dialog.InitData();
+        dialog.exec();
+        restored = dialog.Restored();
+    }
+    if (!restored)
+        return;
+    operation([&] {
+        // Every project and record may be another now.
+        step([this] { AddComboBoxData(); });
+        step([this] { cbbProjectNamePropertiesChange(); });
+    });
 }

@@ -22,6 +22,7 @@ class QSplitter;
 class QTableWidget;
 class TCellControl;
 class TWeatherCalendarGrid;
+class TWeatherBackups;
 class TWeatherReader;
 
 // The weather page: one project's weather of one month as a calendar with year-wide week
@@ -64,6 +65,7 @@ public:
     QAction *N5 = nullptr; // 导入晴雨表
     QAction *N7 = nullptr; // 打印晴雨表
     QAction *N8 = nullptr; // 打印晴雨表和统计表
+    QAction *N9 = nullptr; // 从备份恢复…
 
     // ---- state ----
     bool FbFirstInit = false;
@@ -89,6 +91,10 @@ public:
     QSqlDatabase UniconTemp() const;
     QString Unicon1Name() const { return FUnicon1Name; }
     QString UniconTempName() const { return FUniconTempName; }
+
+    // The copies of the weather log: Backup/ of the per-user data folder unless set otherwise.
+    TWeatherBackups *Backups() const { return FBackups.get(); }
+    void SetBackupFolder(const QString &folder);
 
     // ---- operations of the other weather windows ----
     // Refills both boxes: the years around this year and the projects; selects the first
@@ -123,6 +129,7 @@ public:
     void N5Click();
     void N7Click();
     void N8Click();
+    void N9Click();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -137,6 +144,9 @@ private:
     void SelectStoredCell();
     int ReadYearSpan() const;
     void ShowConnectionFailure();
+    // The day's copy of the log before its first write; a copy that cannot be made is logged
+    // and does not stop the user's work.
+    void BackUpOncePerDay();
     // Runs a step of the current operation; its failure is kept for the operation's end.
     void step(const std::function<void()> &action);
     // Runs an operation; the outermost one raises the first failure of its steps at its end.
@@ -149,6 +159,7 @@ private:
     QString FUnicon1Name;
     QString FUniconTempName;
     std::unique_ptr<TWeatherReader> FReader;
+    std::unique_ptr<TWeatherBackups> FBackups;
     bool FInitialised = false;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;

@@ -1,6 +1,7 @@
 #include "weather/WeatherDatabase.h"
 
 #include "platform/AppError.h"
+#include "weather/WeatherErrors.h"
 #include "weather/WeatherStatements.h"
 
 #include <QDate>
@@ -45,21 +46,23 @@ bool ConnectSqliteFile(const QString &connectionName, const QString &path, QStri
         return false;
     };
     if (!db.isValid())
-        return fail(QStringLiteral("SQLite driver is not available"));
+        return fail(QStringLiteral("SQLite 数据库驱动不可用"));
     // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
     db.setDatabaseName(
         QStringLiteral("file:")
         + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
         + QStringLiteral("?mode=rw"));
     if (!QFileInfo(path).isFile())
-        return fail(QStringLiteral("%1 does not exist").arg(path));
+        return fail(QStringLiteral("%1 不存在").arg(path));
     if (!db.open())
-        return fail(db.lastError().text());
+        return fail(PlainDatabaseReason(db.lastError(), "open"));
     // SQLite reads the file lazily: a file that is no database fails only at its first read.
     QSqlQuery check(db);
     if (!check.exec(QString::fromLatin1(WeatherSql::SchemaCheck))) {
-        const QString reason = check.lastError().text();
+        const QString reason = PlainDatabaseReason(check.lastError(), "open");
         check = QSqlQuery();
         return fail(reason);
     }
@@ -119,13 +122,13 @@ QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVarian
     QSqlQuery query(db);
     query.setForwardOnly(true);
     if (!query.prepare(sql))
-        throw AppError(
-            QStringLiteral("晴雨表数据库语句无法执行：%1").arg(query.lastError().text()));
+        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1。")
+                           .arg(PlainDatabaseReason(query.lastError(), "prepare")));
     for (const QVariant &value : values)
         query.addBindValue(value);
     if (!query.exec())
-        throw AppError(
-            QStringLiteral("晴雨表数据库语句执行失败：%1").arg(query.lastError().text()));
+        throw AppError(QStringLiteral("晴雨表数据库语句执行失败：%1。")
+                           .arg(PlainDatabaseReason(query.lastError(), "exec")));
     return query;
 }
 

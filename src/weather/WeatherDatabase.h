@@ -11,6 +11,9 @@
 
 class QDate;
 
+// How long a statement waits for another program that holds the database before it fails.
+inline constexpr int WeatherBusyTimeoutMs = 2000;
+
 // Opens the named connection (added when the process does not have it yet) on an existing
 // SQLite file, closing it first when it is open. The file is never created and never written
 // here: a missing file or one that is no database leaves the connection closed and returns

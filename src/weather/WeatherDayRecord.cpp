@@ -51,11 +51,17 @@ TDayRecordResult RecordDayWeather(const QSqlDatabase &db, int projectId, const Q
         throw AppError(QStringLiteral("记录天气的日期无效。"));
     requireCode(am, "上午");
     requireCode(pm, "下午");
-    EnsureOneRecordPerDay(db);
 
     const QString day = WeatherDateText(date);
     TDayRecordResult result;
     TWeatherTransaction transaction(db);
+    // Inside the transaction: one wait for another program's lock, not two.
+    EnsureOneRecordPerDay(db);
+    // Another window or program may have deleted the project since it was listed: its day
+    // would be kept for no project, or shown by the next project that takes its key.
+    if (!RunStatement(db, QString::fromLatin1(WeatherSql::ProjectExists), {projectId}).next())
+        throw TProjectGone(QStringLiteral(
+            "这个项目已不存在（可能已在另一个窗口中删除），天气没有记录。请重新选择项目。"));
     qlonglong keptRow = 0;
     bool found = false;
     {

@@ -2,6 +2,7 @@
 
 #include "platform/SaveFile.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherErrors.h"
 #include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
@@ -17,10 +18,12 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,52 @@ const char *const kObjectType
     = "select type from sqlite_master where name = ? collate nocase order by type = 'table' desc";
 // table name: its columns in their order
 const char *const kTableColumns = "select name from pragma_table_info(?)";
+// table name: its hidden and generated columns, which pragma_table_info does not list
+const char *const kHiddenColumns = "select name from pragma_table_xinfo(?) where hidden <> 0";
+
+// The columns of the weather log's schema; nothing else is ever read from a file.
+const QStringList kProjectSchema = {QStringLiteral("ProjectID"), QStringLiteral("ProjectNo"),
+                                    QStringLiteral("ProjectName"), QStringLiteral("ProjectPlace")};
+// WeatherID and ProjectID of a record are given by the import, never taken from the file.
+const QStringList kRecordSchema
+    = {QStringLiteral("WeatherDate"), QStringLiteral("Am"), QStringLiteral("Pm")};
+
+// Every value a row holds, checked before the row is kept: a stored text or blob is read whole
+// by SQLite whatever the length limit says.
+qsizetype rowBytes(sqlite3_stmt *s, int from, int to)
+{
+    qsizetype bytes = 0;
+    for (int c = from; c < to; ++c) {
+        const int type = sqlite3_column_type(s, c);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const int size = sqlite3_column_bytes(s, c);
+            if (size > ProjectFileMaxValueBytes)
+                return -1;
+            bytes += size + 5;
+        } else {
+            bytes += 9;
+        }
+    }
+    return bytes;
+}
+
+// While a project file is read, SQLite may take at most this much memory more than it had:
+// what a value of a damaged or hostile file makes it allocate is refused (no memory) instead.
+class HeapLimit
+{
+public:
+    explicit HeapLimit(sqlite3_int64 budget)
+        : m_before(sqlite3_hard_heap_limit64(-1))
+    {
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
+    }
+    ~HeapLimit() { sqlite3_hard_heap_limit64(m_before); }
+    HeapLimit(const HeapLimit &) = delete;
+    HeapLimit &operator=(const HeapLimit &) = delete;
+
+private:
+    sqlite3_int64 m_before;
+};
 const char *const kQuickCheck = "pragma quick_check(1)";
 
 QString quoted(const QString &name)
@@ -80,7 +129,7 @@ public:
             != SQLITE_OK) {
             sqlite3_finalize(m_statement);
             throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
-                               .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+                               .arg(PlainDatabaseReason(db, "prepare")));
         }
     }
     ~Statement() { sqlite3_finalize(m_statement); }
@@ -105,7 +154,7 @@ public:
             ThrowStatementFailed(m_db);
         sqlite3_reset(m_statement);
     }
-    // Text and blobs are not copied: `value` must outlive the statement's next run.
+    // Text and blobs are copied: `value` may go before the statement runs.
     void bind(int index, const TSqlValue &value)
     {
         int rc = SQLITE_OK;
@@ -118,11 +167,11 @@ public:
             break;
         case TSqlValue::Text:
             rc = sqlite3_bind_text(m_statement, index, value.bytes.constData(),
-                                   int(value.bytes.size()), SQLITE_STATIC);
+                                   int(value.bytes.size()), SQLITE_TRANSIENT);
             break;
         case TSqlValue::Blob:
             rc = sqlite3_bind_blob(m_statement, index, value.bytes.constData(),
-                                   int(value.bytes.size()), SQLITE_STATIC);
+                                   int(value.bytes.size()), SQLITE_TRANSIENT);
             break;
         case TSqlValue::Null:
             rc = sqlite3_bind_null(m_statement, index);
@@ -178,8 +227,9 @@ TSqlRows readRows(sqlite3 *db, const char *sql, qint64 key)
     TSqlRows rows;
     rows.columns = statement.columns();
     while (statement.next()) {
+        rows.beginRow();
         for (int c = 0; c < rows.columns.size(); ++c)
-            rows.values.append(statement.value(c));
+            rows.append(statement.value(c));
     }
     return rows;
 }
@@ -326,6 +376,63 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
+// The file's columns that the log's schema has, quoted, for a select list; NULL when none.
+QString schemaColumns(const QStringList &fileColumns, const QStringList &schema)
+{
+    QStringList names;
+    for (const QString &column : schema) {
+        if (hasColumn(fileColumns, column))
+            names << quoted(column);
+    }
+    return names.isEmpty() ? QStringLiteral("NULL") : names.join(QStringLiteral(", "));
+}
+
+// The days already read, one bit per day of the years 0000 ... 9999 (what date() gives); any
+// other text (none that date() gives) in a set of its own.
+class DaySet
+{
+public:
+    // Whether the day was new.
+    bool insert(const QByteArray &day)
+    {
+        const qsizetype index = indexOf(day);
+        if (index < 0) {
+            if (m_others.contains(day))
+                return false;
+            m_others.insert(QByteArray(day.constData(), day.size()));
+            return true;
+        }
+        if (m_bits.empty())
+            m_bits.resize(10000 * 12 * 31);
+        if (m_bits[index])
+            return false;
+        m_bits[index] = true;
+        return true;
+    }
+
+private:
+    static qsizetype indexOf(const QByteArray &day)
+    {
+        if (day.size() != 10 || day[4] != '-' || day[7] != '-')
+            return -1;
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                if (day[i] < '0' || day[i] > '9')
+                    return -1;
+                parts[p] = parts[p] * 10 + (day[i] - '0');
+            }
+        }
+        if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31)
+            return -1;
+        return (qsizetype(parts[0]) * 12 + parts[1] - 1) * 31 + parts[2] - 1;
+    }
+
+    std::vector<bool> m_bits;
+    QSet<QByteArray> m_others;
+};
+
 [[noreturn]] void refuse(const QString &path, const QString &reason)
 {
     throw TProjectFileRefused(
@@ -351,13 +458,32 @@ QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
         + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
         + QStringLiteral("?mode=ro&immutable=1"));
     if (!db.open()) {
-        const QString reason = db.lastError().text();
+        const QString reason = PlainDatabaseReason(db.lastError(), "open project file");
         db.close();
         refuse(path, reason);
     }
     for (const char *pragma : {"pragma query_only = on", "pragma trusted_schema = off"}) {
         QSqlQuery q(db);
         q.exec(QString::fromLatin1(pragma));
+    }
+    // Nothing in the file may make SQLite build more than a record needs: a value, a statement
+    // of its schema, a table or an expression beyond these is refused by SQLite itself.
+    try {
+        sqlite3 *handle = SqliteHandleOf(db);
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, ProjectFileMaxValueBytes);
+        sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
+        sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+        sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
+        sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
+        sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+        sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    } catch (const AppError &e) {
+        db.close();
+        refuse(path, e.message());
     }
     return db;
 }
@@ -386,6 +512,15 @@ QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
         const QStringList recordColumns = tableColumns(db, kRecordTable);
         if (!hasColumn(recordColumns, kProjectID))
             refuse(path, QStringLiteral("%1 表中没有 %2 列").arg(kRecordTable, kProjectID));
+        // A generated column computes its value at every read, whatever that costs; a project
+        // file never has one.
+        for (const QString &table : {kProjectTable, kRecordTable}) {
+            QSqlQuery hidden = RunStatement(db, QString::fromLatin1(kHiddenColumns), {table});
+            if (hidden.next())
+                refuse(path,
+                       QStringLiteral("%1 表中有隐藏列或计算列（%2）")
+                           .arg(table, hidden.value(0).toString()));
+        }
         return recordColumns;
     } catch (const TProjectFileRefused &) {
         throw;
@@ -395,6 +530,83 @@ QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
 }
 
 } // namespace
+
+TSqlValue TSqlRows::at(qsizetype row, qsizetype column) const
+{
+    const quint64 start = m_rowStarts.at(row);
+    const char *data = m_blocks.at(qsizetype(start >> 32)).constData();
+    qsizetype at = qsizetype(start & 0xffffffffu);
+    for (qsizetype c = 0;; ++c) {
+        const auto type = TSqlValue::Type(quint8(data[at++]));
+        TSqlValue value;
+        value.type = type;
+        qsizetype size = 0;
+        switch (type) {
+        case TSqlValue::Integer:
+            std::memcpy(&value.integer, data + at, sizeof value.integer);
+            size = sizeof value.integer;
+            break;
+        case TSqlValue::Real:
+            std::memcpy(&value.real, data + at, sizeof value.real);
+            size = sizeof value.real;
+            break;
+        case TSqlValue::Text:
+        case TSqlValue::Blob: {
+            quint32 length = 0;
+            std::memcpy(&length, data + at, sizeof length);
+            at += sizeof length;
+            if (c == column)
+                value.bytes = QByteArray(data + at, length);
+            size = length;
+            break;
+        }
+        case TSqlValue::Null:
+            break;
+        }
+        if (c == column)
+            return value;
+        at += size;
+    }
+}
+
+namespace {
+constexpr qsizetype kBlockBytes = 1024 * 1024;
+}
+
+void TSqlRows::beginRow(qsizetype rowBytes)
+{
+    const qsizetype need = std::max<qsizetype>(rowBytes, 64);
+    if (m_blocks.isEmpty() || m_blocks.last().size() + need > m_blocks.last().capacity()) {
+        m_blocks.append(QByteArray());
+        m_blocks.last().reserve(std::max(kBlockBytes, need));
+    }
+    m_rowStarts.append((quint64(m_blocks.size() - 1) << 32) | quint64(m_blocks.last().size()));
+}
+
+void TSqlRows::append(const TSqlValue &value)
+{
+    QByteArray &block = m_blocks.last();
+    const qsizetype before = block.size();
+    block.append(char(value.type));
+    switch (value.type) {
+    case TSqlValue::Integer:
+        block.append(reinterpret_cast<const char *>(&value.integer), sizeof value.integer);
+        break;
+    case TSqlValue::Real:
+        block.append(reinterpret_cast<const char *>(&value.real), sizeof value.real);
+        break;
+    case TSqlValue::Text:
+    case TSqlValue::Blob: {
+        const quint32 length = quint32(value.bytes.size());
+        block.append(reinterpret_cast<const char *>(&length), sizeof length);
+        block.append(value.bytes);
+        break;
+    }
+    case TSqlValue::Null:
+        break;
+    }
+    m_packedSize += block.size() - before;
+}
 
 QString ProjectFileName(const QString &chosenName)
 {
@@ -456,22 +668,36 @@ TExportResult ExportProjectFile(const QSqlDatabase &db, const QString &fileConne
 TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString &path)
 {
     ConnectionCloser closer(fileConnection);
+    const HeapLimit heapLimit(32 * 1024 * 1024);
     const QSqlDatabase db = openReadOnly(fileConnection, path);
     const QStringList recordColumns = checkProjectFile(db, path);
+    QStringList projectColumns;
+    try {
+        projectColumns = tableColumns(db, kProjectTable);
+    } catch (const AppError &e) {
+        refuse(path, e.message());
+    }
 
     TProjectFileContent content;
     try {
         sqlite3 *handle = SqliteHandleOf(db);
         {
-            Statement projects(handle, QString::fromLatin1(WeatherSql::AllProjects));
+            Statement projects(handle,
+                               QStringLiteral("select %1 from ProjectInfo limit 1")
+                                   .arg(schemaColumns(projectColumns, kProjectSchema)));
             if (!projects.next())
                 return content;
             content.hasProject = true;
             content.project.columns = projects.columns();
+            const qsizetype bytes
+                = rowBytes(projects.get(), 0, int(content.project.columns.size()));
+            if (bytes < 0)
+                refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
+            content.project.beginRow(bytes);
             for (int c = 0; c < content.project.columns.size(); ++c)
-                content.project.values.append(projects.value(c));
+                content.project.append(projects.value(c));
         }
-        const TSqlValue &key
+        const TSqlValue key
             = content.project.at(0, columnIndex(content.project.columns, kProjectID));
         const std::optional<int> projectID = keyOf(key);
         if (!projectID)
@@ -485,29 +711,39 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
 
         // The day of each row comes first, read as the weather windows read it: date().
         QString sql
-            = QStringLiteral("select %1, * from WeatherRecord where ProjectID = ?")
+            = QStringLiteral("select %1, %2 from WeatherRecord where ProjectID = ?")
                   .arg(hasColumn(recordColumns, kWeatherDate) ? QStringLiteral("date(WeatherDate)")
-                                                              : QStringLiteral("NULL"));
+                                                              : QStringLiteral("NULL"),
+                       schemaColumns(recordColumns, kRecordSchema));
         if (hasColumn(recordColumns, kWeatherID))
             sql += QStringLiteral(" order by WeatherID");
         Statement rows(handle, sql);
         rows.bind(1, content.projectID);
         content.records.columns = rows.columns(1);
         const int columnCount = int(content.records.columns.size());
-        QSet<QByteArray> days;
+        DaySet days;
+        qsizetype read = 0;
         while (rows.next()) {
+            if (++read > ProjectFileMaxRecords)
+                refuse(path, QStringLiteral("记录超过 %1 条").arg(ProjectFileMaxRecords));
             if (sqlite3_column_type(rows.get(), 0) != SQLITE_NULL) {
-                const QByteArray day(
+                const QByteArray day = QByteArray::fromRawData(
                     reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), 0)),
                     sqlite3_column_bytes(rows.get(), 0));
-                if (days.contains(day)) {
+                if (!days.insert(day)) {
                     ++content.duplicateDays;
                     continue;
                 }
-                days.insert(day);
             }
+            const qsizetype bytes = rowBytes(rows.get(), 1, columnCount + 1);
+            if (bytes < 0)
+                refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
+            content.records.beginRow(bytes);
             for (int c = 1; c <= columnCount; ++c)
-                content.records.values.append(rows.value(c));
+                content.records.append(rows.value(c));
+            if (content.records.packedSize() > ProjectFileMaxRecordBytes)
+                refuse(path,
+                       QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));
         }
     } catch (const TProjectFileRefused &) {
         throw;

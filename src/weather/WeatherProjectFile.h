@@ -54,18 +54,33 @@ struct TSqlValue
     QByteArray bytes;
 };
 
-// Rows read from a table: the column names and the values row after row.
+// Rows read from a table: the column names and the values row after row, packed (a type byte,
+// then eight bytes of number or a length and the text) in blocks of 1 MB, so that a million
+// days stay small and growing never copies them.
 struct TSqlRows
 {
     QStringList columns;
-    QList<TSqlValue> values;
 
-    qsizetype rowCount() const { return columns.isEmpty() ? 0 : values.size() / columns.size(); }
-    const TSqlValue &at(qsizetype row, qsizetype column) const
-    {
-        return values.at(row * columns.size() + column);
-    }
+    qsizetype rowCount() const { return m_rowStarts.size(); }
+    // Bytes the packed values take.
+    qsizetype packedSize() const { return m_packedSize; }
+    TSqlValue at(qsizetype row, qsizetype column) const;
+    // Starts a new row; its values follow with append(), one per column. A row takes at most
+    // one block: `rowBytes` is what its values may take together.
+    void beginRow(qsizetype rowBytes = 0);
+    void append(const TSqlValue &value);
+
+private:
+    QList<QByteArray> m_blocks;
+    // Per row: its block in the high 32 bits, its offset there in the low ones.
+    QList<quint64> m_rowStarts;
+    qsizetype m_packedSize = 0;
 };
+
+// What a project file may hold at most: more is refused before it takes the machine's memory.
+inline constexpr qsizetype ProjectFileMaxRecords = 1000000; // about 2,700 years of days
+inline constexpr int ProjectFileMaxValueBytes = 100000; // one text or blob
+inline constexpr qsizetype ProjectFileMaxRecordBytes = 48 * 1024 * 1024; // all records together
 
 // What an import takes from a project file.
 struct TProjectFileContent
@@ -87,7 +102,9 @@ struct TProjectFileContent
 
 // Opens `path` read-only through the connection `fileConnection`, checks that it is a project
 // file, reads what an import takes and closes the connection again. Raises TProjectFileRefused,
-// naming the reason, for a file that is not one (a project row without a name included).
+// naming the reason, for a file that is not one (a project row without a name included), for
+// tables with hidden or generated columns, and for a file over the limits above. Only the
+// columns of the weather log's own schema are read.
 TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString &path);
 
 struct TImportOutcome

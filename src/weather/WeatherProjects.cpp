@@ -1,9 +1,11 @@
 #include "weather/WeatherProjects.h"
 
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherDayRecord.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -55,12 +57,66 @@ bool ProjectNameExists(const QSqlDatabase &db, const QString &name)
     return query.next();
 }
 
-int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name,
-                  const QString &place)
+namespace {
+
+int insertUnderNextKey(const QSqlDatabase &db, const QString &no, const QString &name,
+                       const QString &place)
 {
     const int key = NextProjectID(db);
     RunStatement(db, sql(WeatherSql::InsertProject), {key, no, name, place});
     return key;
+}
+
+} // namespace
+
+int InsertProject(const QSqlDatabase &db, const QString &no, const QString &name,
+                  const QString &place)
+{
+    TWeatherTransaction transaction(db);
+    const int key = insertUnderNextKey(db, no, name, place);
+    transaction.commit();
+    return key;
+}
+
+int InsertProjectUnlessNamed(const QSqlDatabase &db, const QString &no, const QString &name,
+                             const QString &place)
+{
+    TWeatherTransaction transaction(db);
+    if (ProjectNameExists(db, name))
+        return 0;
+    const int key = insertUnderNextKey(db, no, name, place);
+    transaction.commit();
+    return key;
+}
+
+QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> &rows,
+                               const QList<TProjectRow> &loaded)
+{
+    QHash<int, const TProjectRow *> before;
+    for (const TProjectRow &row : loaded)
+        before.insert(row.key(), &row);
+    QList<int> inserted;
+    TWeatherTransaction transaction(db);
+    for (const TProjectRow &row : rows) {
+        const int key = row.key();
+        if (key == 0) {
+            inserted << insertUnderNextKey(db, row.no, row.name, row.place);
+            continue;
+        }
+        const TProjectRow *old = before.value(key);
+        if (old && old->no == row.no && old->name == row.name && old->place == row.place)
+            continue;
+        const QSqlQuery update
+            = RunStatement(db, sql(WeatherSql::UpdateProject), {row.no, row.name, row.place, key});
+        // Deleted elsewhere since the list was read: saving it would report what did not happen.
+        if (update.numRowsAffected() == 0)
+            throw TProjectGone(
+                QStringLiteral("项目“%1”已不存在（可能已在另一个窗口中删除），修改没有保存。"
+                               "请关闭后重新打开项目工程管理。")
+                    .arg(row.name.trimmed()));
+    }
+    transaction.commit();
+    return inserted;
 }
 
 void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QString &name,

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherErrors.h"
 #include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 
@@ -78,8 +79,8 @@ bool TWeatherReader::prepare(sqlite3_stmt *&statement, const char *sql)
         != SQLITE_OK) {
         sqlite3_finalize(statement);
         statement = nullptr;
-        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
-                           .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw AppError(
+            QStringLiteral("晴雨表数据库语句无法执行：%1").arg(PlainDatabaseReason(db, "prepare")));
     }
     return true;
 }

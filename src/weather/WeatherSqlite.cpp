@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherErrors.h"
 
 #include <QByteArray>
 #include <QSqlDatabase>
@@ -27,7 +28,7 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
 void ThrowStatementFailed(sqlite3 *db)
 {
     throw AppError(
-        QStringLiteral("晴雨表数据库语句执行失败：%1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        QStringLiteral("晴雨表数据库语句执行失败：%1。").arg(PlainDatabaseReason(db, "step")));
 }
 
 int StoredWeatherCode(sqlite3_stmt *s, int column)

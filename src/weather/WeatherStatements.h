@@ -25,6 +25,8 @@ inline constexpr const char *UpdateProject
 // key; always followed by DeleteProjectRecords in the same transaction
 inline constexpr const char *DeleteProject = "delete from ProjectInfo where ProjectID = ?";
 inline constexpr const char *DeleteProjectRecords = "delete from WeatherRecord where ProjectID = ?";
+// key; any row means the project exists
+inline constexpr const char *ProjectExists = "select 1 from ProjectInfo where ProjectID = ?";
 // trimmed name; any row means the name exists
 inline constexpr const char *ProjectNameExists = "select 1 from ProjectInfo where ProjectName = ?";
 // key
@@ -93,6 +95,11 @@ inline constexpr const char *YearRecordsByDay
       "substr(date(WeatherDate), 6, 2) as WeatherMonth, substr(date(WeatherDate), 9, 2) as "
       "WeatherDay from WeatherRecord where ProjectID = ? and date(WeatherDate) >= ? and "
       "date(WeatherDate) <= ?";
+
+// ---- backups ----------------------------------------------------------------------------
+
+inline constexpr const char *CountProjects = "select count(*) from ProjectInfo";
+inline constexpr const char *CountRecords = "select count(*) from WeatherRecord";
 
 // ---- schema upkeep -------------------------------------------------------------------------
 

@@ -3,11 +3,14 @@
 #include <QSqlDatabase>
 
 // One transaction on a weather connection: a change of several statements lands whole or not
-// at all. Rolled back when it is left without commit() (an exception on the way).
+// at all. Rolled back when it is left without commit() (an exception on the way). It holds the
+// database's write lock from its start (BEGIN IMMEDIATE), so what it reads stays true until it
+// commits even with another writer on the file.
 class TWeatherTransaction
 {
 public:
-    // Raises AppError when the connection is not open or cannot begin a transaction.
+    // Raises AppError when the connection is not open or cannot begin a transaction (another
+    // program still holds the database after the busy time-out).
     explicit TWeatherTransaction(const QSqlDatabase &db);
     ~TWeatherTransaction();
     TWeatherTransaction(const TWeatherTransaction &) = delete;
@@ -17,6 +20,8 @@ public:
     void commit();
 
 private:
+    void rollback();
+
     QSqlDatabase m_db;
     bool m_open = false;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherErrors.h"
 #include "weather/WeatherSqlite.h"
 #include "weather/WeatherStatements.h"
 
@@ -60,8 +61,8 @@ TWeatherYear TWeatherYearReader::read(int projectId, int year)
             != SQLITE_OK) {
         sqlite3_finalize(m_rows);
         m_rows = nullptr;
-        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
-                           .arg(QString::fromUtf8(sqlite3_errmsg(db))));
+        throw AppError(
+            QStringLiteral("晴雨表数据库语句无法执行：%1").arg(PlainDatabaseReason(db, "prepare")));
     }
     TWeatherYear result;
     if (year < 0 || year > 9999)

@@ -104,13 +104,14 @@ void TfrmWeatherNewProject::btnSureClick()
         edtProjectPlace->setFocus();
         return;
     }
-    if (ProjectNameExists(FConnection, name)) {
+    // The name is checked and the project inserted under one write lock: another window cannot
+    // add the same name in between.
+    if (InsertProjectUnlessNamed(FConnection, no, name, place) == 0) {
         ShowWeatherMessage(this, QStringLiteral("提示"),
                            QStringLiteral("项目名称已经存在，不能重复添加！"));
         edtProjectName->setFocus();
         return;
     }
-    InsertProject(FConnection, no, name, place);
     FNewProjectName = name;
     accept();
 }

@@ -251,6 +251,7 @@ void TfrmWeatherProject::appendRow(const TProjectRow &row)
 void TfrmWeatherProject::InitData()
 {
     const QList<TProjectRow> rows = ReadProjectTable(FConnection);
+    FLoaded = rows;
     // Painted once, when every row is in.
     lstProject->setUpdatesEnabled(false);
     lstProject->setRowCount(0);
@@ -283,8 +284,11 @@ void TfrmWeatherProject::actDeleteExecute()
         return;
     const int key = Rows().at(row).key();
     // The database first: a deletion that fails keeps its row and is reported.
-    if (key != 0)
+    if (key != 0) {
+        if (FBeforeDelete)
+            FBeforeDelete();
         DeleteProjectWithRecords(FConnection, key);
+    }
     lstProject->removeRow(row);
     FbAddMode = false;
 }
@@ -340,20 +344,22 @@ bool TfrmWeatherProject::CheckProjects()
 
 void TfrmWeatherProject::SaveProjects()
 {
-    const QList<TProjectRow> rows = Rows();
+    QList<TProjectRow> rows = Rows();
+    if (!rows.isEmpty() && rows.last().isBlank())
+        rows.removeLast();
+    // Only the rows changed here are written: another window may have saved the others since.
+    // All of them land or none does, so a failed save can simply be repeated.
+    if (FBeforeSave)
+        FBeforeSave();
+    const QList<int> keys = SaveChangedProjects(FConnection, rows, FLoaded);
+    qsizetype next = 0;
     for (int r = 0; r < rows.size(); ++r) {
-        const TProjectRow &row = rows[r];
-        if (r == rows.size() - 1 && row.isBlank())
-            break;
-        int key = row.key();
-        if (key != 0) {
-            UpdateProject(FConnection, key, row.no, row.name, row.place);
-        } else {
-            key = InsertProject(FConnection, row.no, row.name, row.place);
-            // Written at once: a later failure must not make a retry insert this row again.
-            lstProject->item(r, ColID)->setText(QString::number(key));
-            FbAddMode = false;
-        }
+        if (rows[r].key() != 0)
+            continue;
+        rows[r].id = QString::number(keys.at(next++));
+        lstProject->item(r, ColID)->setText(rows[r].id);
+        FbAddMode = false;
     }
+    FLoaded = rows;
     ShowWeatherMessage(this, QStringLiteral("提示"), QStringLiteral("保存成功!"));
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
+
 class QAction;
 class QModelIndex;
 class QPushButton;
@@ -43,6 +45,10 @@ public:
     QStringList FsProjectStringList;
     QVariant FBeforeEditText;
     QVariant FEditText;
+    // Run before a save writes and before a project is deleted (the page backs the log up);
+    // a failure stops the save or the deletion.
+    std::function<void()> FBeforeSave;
+    std::function<void()> FBeforeDelete;
 
     // The list's rows as they stand.
     QList<TProjectRow> Rows() const;
@@ -74,4 +80,6 @@ private:
     void fitColumns();
 
     QSqlDatabase FConnection;
+    // The rows as last read or saved: a save writes only the rows that differ from them.
+    QList<TProjectRow> FLoaded;
 };

@@ -4,6 +4,7 @@
 
 #include "platform/AppError.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/WeatherErrors.h"
 #include "weather/WeatherReader.h"
 #include "weather/WeatherStatements.h"
 #include "weather/WeatherTransaction.h"
@@ -107,6 +108,8 @@ private slots:
     void closedConnectionRaisesClearError();
     void readerFollowsReconnection();
     void transactionLandsWholeOrNotAtAll();
+    void driverTextsBecomePlainReasons_data();
+    void driverTextsBecomePlainReasons();
 
 private:
     QString freshDatabase(bool withIndex = true);
@@ -559,14 +562,19 @@ void TestWeatherDatabase::closedConnectionRaisesClearError()
     QVERIFY_THROWS_EXCEPTION(AppError, reader.yearCounts(1, 2014));
     QVERIFY_THROWS_EXCEPTION(AppError, NextProjectID(db));
     QVERIFY_THROWS_EXCEPTION(AppError, TWeatherTransaction {db});
-    // A statement the database refuses names its complaint.
+    // A statement the database refuses gives a plain reason; the driver's complaint goes to
+    // the log.
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("no such table: NoSuchTable")));
     try {
         RunStatement(QSqlDatabase::database(kConnection, false),
                      QStringLiteral("select * from NoSuchTable"));
         QFAIL("a bad statement must fail");
     } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(QLatin1String("NoSuchTable")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("数据库的内容与程序不符")),
+                 qPrintable(e.message()));
+        QVERIFY2(!e.message().contains(QLatin1String("NoSuchTable")), qPrintable(e.message()));
     }
 }
 
@@ -630,6 +638,90 @@ void TestWeatherDatabase::transactionLandsWholeOrNotAtAll()
     QCOMPARE(count(QStringLiteral("select count(*) from ProjectInfo")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) from WeatherRecord where ProjectID = 1")), 0);
     QCOMPARE(count(QStringLiteral("select count(*) from WeatherRecord where ProjectID = 2")), 5);
+}
+
+void TestWeatherDatabase::driverTextsBecomePlainReasons_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("not a database") << "notadb" << QStringLiteral("不是晴雨表数据库");
+    QTest::newRow("disk full") << "full" << QStringLiteral("磁盘已满");
+    QTest::newRow("read-only file") << "readonly" << QStringLiteral("只读");
+    QTest::newRow("held by another program") << "busy" << QStringLiteral("其他程序使用");
+    QTest::newRow("damaged") << "corrupt" << QStringLiteral("已损坏");
+}
+
+void TestWeatherDatabase::driverTextsBecomePlainReasons()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString path = freshDatabase();
+    QString message;
+    auto failure = [&](const std::function<void()> &action) {
+        try {
+            action();
+            QTest::qFail("the action did not fail", __FILE__, __LINE__);
+        } catch (const AppError &e) {
+            message = e.message();
+        }
+    };
+    if (kind == QLatin1String("notadb")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray(5000, 'x'));
+        f.close();
+        QVERIFY(!ConnectSqliteFile(kConnection, path, &message));
+    } else if (kind == QLatin1String("full")) {
+        QVERIFY(ConnectSqliteFile(kConnection, path));
+        const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+        // The file may not grow by one more page: what a full disk does to it.
+        RunStatement(db, QStringLiteral("pragma max_page_count = 1"));
+        failure([&] {
+            for (int i = 1; i <= 200; ++i)
+                RunStatement(db, QString::fromLatin1(WeatherSql::InsertProject),
+                             {i, QString(400, u'长'), QStringLiteral("n%1").arg(i), QString()});
+        });
+    } else if (kind == QLatin1String("readonly")) {
+        // Read-only for this connection as for a file the user may not write (the tests run
+        // as root, for whom file modes do not count).
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), kConnection);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        failure([&] {
+            RunStatement(db, QString::fromLatin1(WeatherSql::InsertProject),
+                         {1, QString(), QStringLiteral("甲"), QStringLiteral("p")});
+        });
+    } else if (kind == QLatin1String("busy")) {
+        QVERIFY(ConnectSqliteFile(kConnection, path));
+        Db other(path);
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        failure([&] { TWeatherTransaction t(QSqlDatabase::database(kConnection, false)); });
+        other.exec(QStringLiteral("ROLLBACK"));
+    } else if (kind == QLatin1String("corrupt")) {
+        {
+            Db fill(path);
+            for (int i = 1; i <= 50; ++i)
+                fill.project(i, QStringLiteral("项目%1").arg(i), QString(300, u'x'));
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.seek(4096));
+        f.write(QByteArray(4096 * 3, '\xff'));
+        f.close();
+        if (ConnectSqliteFile(kConnection, path, &message)) {
+            failure([&] {
+                RunStatement(
+                    QSqlDatabase::database(kConnection, false),
+                    QStringLiteral("select count(*) from ProjectInfo where ProjectNo <> ''"))
+                    .next();
+            });
+        }
+    }
+    QVERIFY2(message.contains(reason), qPrintable(message));
+    // The driver's English never reaches the user.
+    static const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
+    QVERIFY2(!english.match(message).hasMatch(), qPrintable(message));
 }
 
 QTEST_GUILESS_MAIN(TestWeatherDatabase)

@@ -9,6 +9,7 @@
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
 #include "weather/FrameWeatherGlassfrme.h"
+#include "weather/WeatherBackup.h"
 #include "weather/WeatherCalendarGrid.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/frmWeatherChoice.h"
@@ -144,6 +145,8 @@ private slots:
     void closedByTitleBar();
     void failedWriteIsReported();
     void enterAndDoubleClickOpenIt();
+    void firstWriteOfTheDayIsBackedUp();
+    void dayOfAProjectDeletedElsewhere();
 
 private:
     std::unique_ptr<TFrameWeatherGlassfrme> makePage();
@@ -171,6 +174,7 @@ void TestWeatherEntry::initTestCase()
 void TestWeatherEntry::init()
 {
     QDir(m_root.filePath(QStringLiteral("System"))).removeRecursively();
+    QDir(m_root.filePath(QStringLiteral("Backup"))).removeRecursively();
     QDir().mkpath(m_root.filePath(QStringLiteral("System/Weather")));
     SetProgramDirectory(m_root.path());
     weathertest::createDatabase(dbPath());
@@ -195,6 +199,7 @@ void TestWeatherEntry::fillDatabase()
 std::unique_ptr<TFrameWeatherGlassfrme> TestWeatherEntry::makePage()
 {
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return kToday; });
+    page->SetBackupFolder(m_root.filePath(QStringLiteral("Backup")));
     page->resize(899, 483);
     page->move(200, 200);
     page->show();
@@ -682,7 +687,10 @@ void TestWeatherEntry::failedWriteIsReported()
         QTest::mouseClick(d->btn1, Qt::LeftButton);
     }));
     QCOMPARE(errors.errors.size(), 1);
-    QVERIFY2(errors.errors[0].contains(QLatin1String("disk is full")),
+    // A plain reason; the database's own text went to the log.
+    QVERIFY2(errors.errors[0].contains(QStringLiteral("数据库拒绝了这项修改")),
+             qPrintable(errors.errors[0]));
+    QVERIFY2(!errors.errors[0].contains(QLatin1String("disk is full")),
              qPrintable(errors.errors[0]));
     QCOMPARE(records().size(), 3);
     // The project choice still reached the page.
@@ -722,6 +730,54 @@ void TestWeatherEntry::enterAndDoubleClickOpenIt()
     QCOMPARE(date, QDate(2014, 3, 5));
     QCOMPARE(records(QStringLiteral("WeatherID = 4")), QStringList {"4|2|2014-03-05|4|4"});
     QCOMPARE(records().size(), 4);
+}
+
+void TestWeatherEntry::firstWriteOfTheDayIsBackedUp()
+{
+    fillDatabase();
+    auto page = makePage();
+    ErrorCollector errors;
+    QCOMPARE(page->Backups()->list().size(), 0);
+    for (int am : {0, 1}) {
+        QVERIFY(recordWith(page.get(), [&](TfrmWeatherChoice *d) {
+            choose(d, am, 2);
+            QTest::mouseClick(d->btn1, Qt::LeftButton);
+        }));
+    }
+    QCOMPARE(errors.errors, QStringList());
+    QCOMPARE(records().size(), 4);
+    // One copy, made before the first write: the three records of before.
+    const QList<TWeatherBackupInfo> backups = page->Backups()->list();
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].projects, 2);
+    QCOMPARE(backups[0].records, 3);
+    QCOMPARE(QFileInfo(backups[0].path).absolutePath(),
+             QFileInfo(m_root.filePath(QStringLiteral("Backup"))).absoluteFilePath());
+}
+
+// Another program deletes the chosen project while the page still lists it: the day is refused
+// with a plain message and nothing is written.
+void TestWeatherEntry::dayOfAProjectDeletedElsewhere()
+{
+    fillDatabase();
+    auto page = makePage();
+    Db(dbPath()).exec(QStringLiteral("delete from ProjectInfo where ProjectID = 5"));
+    QStringList shown;
+    auto box = dialogtest::whenModal<QMessageBox>([&](QMessageBox *b) {
+        shown << b->windowTitle() + u'|' + b->text();
+        dialogtest::saveShot(b, QStringLiteral("refusal-deleted-project"));
+        b->button(QMessageBox::Ok)->click();
+    });
+    QVERIFY(recordWith(page.get(), [&](TfrmWeatherChoice *d) {
+        d->cbbProjectName->setCurrentIndex(1);
+        choose(d, 3, 3);
+        QTest::mouseClick(d->btn1, Qt::LeftButton);
+    }));
+    QVERIFY(QTest::qWaitFor([&] { return box.came(); }));
+    QCOMPARE(shown.size(), 1);
+    QVERIFY2(shown[0].contains(QStringLiteral("这个项目已不存在")), qPrintable(shown[0]));
+    QCOMPARE(records().size(), 3);
+    QCOMPARE(records(QStringLiteral("ProjectID = 5")).size(), 1); // only the old one
 }
 
 QTEST_MAIN(TestWeatherEntry)

@@ -202,6 +202,7 @@ void TestWeatherPage::fillStandardDatabase()
 std::unique_ptr<TFrameWeatherGlassfrme> TestWeatherPage::makePage(QDate today)
 {
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [today] { return today; });
+    page->SetBackupFolder(m_root.filePath(QStringLiteral("Backup")));
     // The page area of the main window.
     page->resize(899, 483);
     page->move(200, 200);
@@ -333,7 +334,7 @@ void TestWeatherPage::controlsAtTheirPlaces()
         entries << (a->isSeparator() ? QStringLiteral("-") : a->text());
     QCOMPARE(entries,
              (QStringList {"项目工程管理", "-", "导出晴雨表", "导入晴雨表", "-", "打印晴雨表",
-                           "打印晴雨表和统计表"}));
+                           "打印晴雨表和统计表", "-", "从备份恢复…"}));
     QCOMPARE(page->N1->objectName(), QStringLiteral("N1"));
     QCOMPARE(page->N8->text(), QStringLiteral("打印晴雨表和统计表"));
     // "菜单" pops the menu up below and left of the cursor.

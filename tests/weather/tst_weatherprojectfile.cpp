@@ -108,6 +108,8 @@ private slots:
     void failureMidImport_data();
     void failureMidImport();
     void importOfTheDatabaseItself();
+    void importMemoryStaysBounded_data();
+    void importMemoryStaysBounded();
 
 private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
@@ -677,6 +679,12 @@ void TestWeatherProjectFile::refused_data()
                                               << "编号";
     QTest::newRow("missing") << "missing"
                              << "";
+    QTest::newRow("virtual generated column") << "generated"
+                                              << "计算列";
+    QTest::newRow("stored generated column") << "stored generated"
+                                             << "计算列";
+    QTest::newRow("value over the length limit") << "long value"
+                                                 << "超过";
 }
 
 void TestWeatherProjectFile::refused()
@@ -716,6 +724,19 @@ void TestWeatherProjectFile::refused()
             f.exec(QStringLiteral("alter table WeatherRecord drop column ProjectID"));
         } else if (kind == QLatin1String("empty name")) {
             f.exec(QStringLiteral("update ProjectInfo set ProjectName = '  '"));
+        } else if (kind == QLatin1String("generated")) {
+            f.exec(QStringLiteral("alter table WeatherRecord add column Big blob "
+                                  "as (zeroblob(100000000))"));
+        } else if (kind == QLatin1String("stored generated")) {
+            f.exec(QStringLiteral("create table P2(ProjectID, ProjectNo, ProjectName, "
+                                  "ProjectPlace, Code as (ProjectNo || 'x') stored)"));
+            f.exec(QStringLiteral("insert into P2(ProjectID, ProjectNo, ProjectName, "
+                                  "ProjectPlace) select * from ProjectInfo"));
+            f.exec(QStringLiteral("drop table ProjectInfo"));
+            f.exec(QStringLiteral("alter table P2 rename to ProjectInfo"));
+        } else if (kind == QLatin1String("long value")) {
+            f.exec(QStringLiteral("update WeatherRecord set WeatherDate = ? where WeatherID = 105"),
+                   {QString(ProjectFileMaxValueBytes + 1, u'x')});
         } else if (kind == QLatin1String("bad key")) {
             f.exec(QStringLiteral("create table P2(ProjectID, ProjectNo, ProjectName, "
                                   "ProjectPlace)"));
@@ -828,6 +849,84 @@ void TestWeatherProjectFile::importOfTheDatabaseItself()
         allRecords(db),
         (QStringList {QStringLiteral("3|2|2014-01-01|4|4"), QStringLiteral("4|1|2014-01-01|0|1"),
                       QStringLiteral("5|1|2014-01-02|2|3")}));
+}
+
+// A project file can make the import take no more than a bounded amount of memory, whatever it
+// holds: the import runs in a process of its own and its peak memory is read from /proc.
+void TestWeatherProjectFile::importMemoryStaysBounded_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("generated column of 100 MB per row") << "hostile"
+                                                        << "refused";
+    QTest::newRow("a million days") << "million"
+                                    << "imported 1000000";
+    QTest::newRow("a million and one days") << "million+1"
+                                            << "refused";
+    QTest::newRow("many large values") << "large"
+                                       << "refused";
+}
+
+void TestWeatherProjectFile::importMemoryStaysBounded()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, outcome);
+    constexpr qint64 kLimitKb = 150 * 1024;
+
+    const QString log = path(QStringLiteral("Qyb-%1.db").arg(kind));
+    weathertest::createDatabase(log);
+    {
+        Db fill(log);
+        fill.project(1, QStringLiteral("甲"));
+        fill.record(1, 1, QStringLiteral("2014-01-01"), 0, 0);
+    }
+    const QString file
+        = makeFile(QStringLiteral("%1.QYB").arg(kind), {{7, QStringLiteral("乙")}}, 3);
+    {
+        Filler f(file);
+        if (kind == QLatin1String("hostile")) {
+            // A small file; SQLite would build a 100 MB value for every row it reads.
+            f.exec(QStringLiteral("alter table WeatherRecord add column Big blob "
+                                  "as (zeroblob(100000000))"));
+        } else if (kind.startsWith(QLatin1String("million"))) {
+            const int days = kind == QLatin1String("million") ? 1000000 : 1000001;
+            f.exec(QStringLiteral("delete from WeatherRecord"));
+            f.exec(
+                QStringLiteral(
+                    "with recursive n(i) as (select 0 union all select i + 1 from n where i < ?) "
+                    "insert into WeatherRecord select 100 + i, 7, "
+                    "date('0001-01-01', '+' || i || ' days'), i % 6, (i + 1) % 6 from n"),
+                {days - 1});
+        } else if (kind == QLatin1String("large")) {
+            // Each value within the length limit, together more than the records may take.
+            f.exec(QStringLiteral("delete from WeatherRecord"));
+            f.exec(QStringLiteral(
+                "with recursive n(i) as (select 0 union all select i + 1 from n where i < 700) "
+                "insert into WeatherRecord select 100 + i, 7, "
+                "date('2000-01-01', '+' || i || ' days'), randomblob(99000), 0 from n"));
+        }
+    }
+    const QByteArray logBefore = fileBytes(log);
+
+    QProcess probe;
+    probe.start(QStringLiteral(QYB_IMPORT_PROBE), {log, file});
+    QVERIFY(probe.waitForFinished(240000));
+    QCOMPARE(probe.exitCode(), 0);
+    const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
+    QVERIFY2(lines.size() >= 2, qPrintable(lines.join(u'\n')));
+    QVERIFY2(lines.at(0).startsWith(outcome), qPrintable(lines.at(0)));
+    QVERIFY(lines.at(1).startsWith(QLatin1String("peak-kb ")));
+    const qint64 peakKb = lines.at(1).mid(8).toLongLong();
+    qInfo("%s: import peak memory %lld kB", qPrintable(kind), peakKb);
+    QVERIFY(peakKb > 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow and quarantine are in the figure: only the outcome counts.
+    Q_UNUSED(kLimitKb);
+#else
+    QVERIFY2(peakKb < kLimitKb, qPrintable(lines.join(u'\n')));
+#endif
+    if (outcome == QLatin1String("refused"))
+        QCOMPARE(fileBytes(log), logBefore); // byte for byte as it was
 }
 
 QTEST_GUILESS_MAIN(TestWeatherProjectFile)

@@ -1,11 +1,14 @@
 // Export and import of weather project files from the weather page's menu: the file dialogs,
 // the questions and messages, and the page holding the keys the import gave.
+#include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
 
 #include "core/CoreCommon.h"
 #include "shell/GuardedAction.h"
 #include "weather/FrameWeatherGlassfrme.h"
+#include "weather/WeatherBackup.h"
 #include "weather/WeatherDatabase.h"
+#include "weather/frmWeatherRestore.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -14,8 +17,11 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QListView>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -155,6 +161,8 @@ private slots:
     void importRefusedFile();
     void importFailure();
     void dialogListsEveryLetterCase();
+    void restoreFromBackup_data();
+    void restoreFromBackup();
 
 private:
     std::unique_ptr<TFrameWeatherGlassfrme> makePage();
@@ -181,6 +189,7 @@ void TestWeatherProjectFilePage::init()
 {
     QDir(m_root.filePath(QStringLiteral("System"))).removeRecursively();
     QDir().mkpath(exportFolder());
+    QDir(m_root.filePath(QStringLiteral("Backup"))).removeRecursively();
     weathertest::createDatabase(system(QStringLiteral("Weather/QybMb.db")));
     weathertest::createDatabase(dbPath());
     Db db(dbPath());
@@ -202,6 +211,7 @@ void TestWeatherProjectFilePage::cleanup()
 std::unique_ptr<TFrameWeatherGlassfrme> TestWeatherProjectFilePage::makePage()
 {
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return kToday; });
+    page->SetBackupFolder(m_root.filePath(QStringLiteral("Backup")));
     page->resize(899, 483);
     page->show();
     page->InitData();
@@ -353,6 +363,11 @@ void TestWeatherProjectFilePage::importNewProject()
     QCOMPARE(page->cbbProjectName->currentIndex(), 0);
     QCOMPARE(page->FCurrProjectID, 2);
     QVERIFY(!page->UniconTemp().isOpen());
+    // The log as it was before the import is a backup of its own.
+    const QList<TWeatherBackupInfo> backups = page->Backups()->list();
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].projects, 2);
+    QCOMPARE(backups[0].records, 3);
 }
 
 // The file's project has the name of a page's project (letter case aside): asked; on Yes it
@@ -394,8 +409,11 @@ void TestWeatherProjectFilePage::importExisting()
     QCOMPARE(boxItems(page->cbbProjectName), expectedBox);
     if (answer != QMessageBox::Yes) {
         QCOMPARE(fileBytes(dbPath()), before);
+        QCOMPARE(page->Backups()->list().size(), 0); // nothing changed, nothing backed up
         return;
     }
+    QCOMPARE(page->Backups()->list().size(), 1);
+    QCOMPARE(page->Backups()->list().first().records, 3);
     const int key = expectedBox.filter(name).first().section(u'=', 1).toInt();
     // Bridge's own records are gone; the file's three took fresh keys.
     QCOMPARE(rowsOf(dbPath(), QStringLiteral("select * from WeatherRecord order by WeatherID")),
@@ -468,6 +486,7 @@ void TestWeatherProjectFilePage::importRefusedFile()
              qPrintable(driver.boxes.first()));
     QCOMPARE(driver.icons, QList<QMessageBox::Icon> {QMessageBox::Warning});
     QCOMPARE(fileBytes(dbPath()), before);
+    QCOMPARE(page->Backups()->list().size(), 0);
 }
 
 // A statement that fails during the import: the error box, no success message, the old
@@ -491,7 +510,10 @@ void TestWeatherProjectFilePage::importFailure()
     page->N5->trigger();
     QCOMPARE(driver.boxes, QStringList {QStringLiteral("提示|Bridge晴雨表已存在,是否覆盖?")});
     QCOMPARE(errors.errors.size(), 1);
-    QVERIFY2(errors.errors.first().contains(QStringLiteral("refused")),
+    // A plain reason; the database's own text only goes to the log.
+    QVERIFY2(errors.errors.first().contains(QStringLiteral("数据库拒绝了这项修改")),
+             qPrintable(errors.errors.first()));
+    QVERIFY2(!errors.errors.first().contains(QStringLiteral("refused")),
              qPrintable(errors.errors.first()));
     QCOMPARE(rowsOf(dbPath(), QStringLiteral("select * from WeatherRecord order by WeatherID")),
              recordsBefore);
@@ -537,6 +559,79 @@ void TestWeatherProjectFilePage::dialogListsEveryLetterCase()
     QCOMPARE(
         listed,
         (QStringList {QStringLiteral("a.QYB"), QStringLiteral("b.qyb"), QStringLiteral("c.Qyb")}));
+}
+
+// 菜单 → 从备份恢复…: the backups with their time and counts; after Yes the chosen one is the
+// log again (the page shows its projects), and the log as it was became a backup first.
+void TestWeatherProjectFilePage::restoreFromBackup_data()
+{
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+    QTest::newRow("yes") << QMessageBox::Yes;
+    QTest::newRow("no") << QMessageBox::No;
+}
+
+void TestWeatherProjectFilePage::restoreFromBackup()
+{
+    QFETCH(QMessageBox::StandardButton, answer);
+    auto page = makePage();
+    ErrorCollector errors;
+    const QString old = page->Backups()->backUp(page->Unicon1());
+    // Later work: Bridge and its records deleted.
+    Db(dbPath()).exec(QStringLiteral("delete from ProjectInfo where ProjectID = 2"));
+    Db(dbPath()).exec(QStringLiteral("delete from WeatherRecord where ProjectID = 2"));
+    QTest::qWait(5); // a later backup name
+    const QByteArray changed = fileBytes(dbPath());
+
+    QCOMPARE(page->pm1->actions().last(), page->N9);
+    QCOMPARE(page->N9->text(), QStringLiteral("从备份恢复…"));
+    QStringList rows;
+    QString restoreButton;
+    DialogDriver boxes;
+    boxes.answers = {answer};
+    auto dialog = dialogtest::whenModal<TfrmWeatherRestore>([&](TfrmWeatherRestore *d) {
+        for (int r = 0; r < d->lstBackup->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 3; ++c)
+                cells << d->lstBackup->item(r, c)->text();
+            rows << cells.join(u'|');
+        }
+        restoreButton = d->btnRestore->text();
+        dialogtest::saveShot(d, QStringLiteral("restore-dialog"));
+        QTest::mouseClick(d->btnRestore, Qt::LeftButton);
+        if (d->isVisible())
+            d->reject();
+    });
+    page->N9->trigger();
+    QVERIFY(dialog.came());
+    QCOMPARE(errors.errors, QStringList());
+    QCOMPARE(restoreButton, QStringLiteral("恢复"));
+    const QString made = QFileInfo(old).fileName().mid(4, 15);
+    QCOMPARE(rows,
+             QStringList {QStringLiteral("%1-%2-%3 %4:%5:%6|2|3")
+                              .arg(made.mid(0, 4), made.mid(4, 2), made.mid(6, 2), made.mid(9, 2),
+                                   made.mid(11, 2), made.mid(13, 2))});
+    QCOMPARE(boxes.boxes.value(0).section(u'|', 0, 0), QStringLiteral("提示"));
+    QVERIFY2(boxes.boxes.value(0).contains(QStringLiteral("替换当前的晴雨表数据吗")),
+             qPrintable(boxes.boxes.value(0)));
+    if (answer == QMessageBox::No) {
+        QCOMPARE(boxes.boxes.size(), 1);
+        QCOMPARE(fileBytes(dbPath()), changed);
+        QCOMPARE(page->Backups()->list().size(), 1);
+        return;
+    }
+    QCOMPARE(boxes.boxes.value(1), QStringLiteral("提示|已从备份恢复晴雨表数据。"));
+    // The page shows the restored log.
+    QCOMPARE(boxItems(page->cbbProjectName),
+             (QStringList {QStringLiteral("Bridge=2"), QStringLiteral("隧道=5")}));
+    QCOMPARE(page->FCurrProjectID, 2);
+    QCOMPARE(rowsOf(dbPath(), QStringLiteral("select count(*) from WeatherRecord")),
+             QStringList {QStringLiteral("3")});
+    // The log as it was before the restore: a backup, newest first.
+    const QList<TWeatherBackupInfo> backups = page->Backups()->list();
+    QCOMPARE(backups.size(), 2);
+    QCOMPARE(backups[0].projects, 1);
+    QCOMPARE(backups[0].records, 1);
+    QCOMPARE(backups[1].path, old);
 }
 
 QTEST_MAIN(TestWeatherProjectFilePage)

@@ -7,6 +7,7 @@
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "weather/FrameWeatherGlassfrme.h"
+#include "weather/WeatherBackup.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/frmWeatherProject.h"
 
@@ -105,6 +106,9 @@ private slots:
     void deleteProject();
     void failedDeleteKeepsTheRow();
     void firstProjectGetsKeyOne();
+    void twoWindowsKeepEachOthersChanges();
+    void databaseHeldElsewhereSaveAgain();
+    void deletionFromThePageIsBackedUp();
 
 private:
     QString dbPath() const { return m_root.filePath(QStringLiteral("System/Weather/Qyb.db")); }
@@ -435,7 +439,10 @@ void TestWeatherProjects::failedDeleteKeepsTheRow()
     }
     // Reported, and neither the project nor its records went.
     QCOMPARE(errors.errors.size(), 1);
-    QVERIFY2(errors.errors[0].contains(QLatin1String("disk is full")),
+    // A plain reason; the database's own text only goes to the log.
+    QVERIFY2(errors.errors[0].contains(QStringLiteral("数据库拒绝了这项修改")),
+             qPrintable(errors.errors[0]));
+    QVERIFY2(!errors.errors[0].contains(QLatin1String("disk is full")),
              qPrintable(errors.errors[0]));
     QCOMPARE(w->lstProject->rowCount(), 2);
     QCOMPARE(projects().size(), 2);
@@ -461,6 +468,109 @@ void TestWeatherProjects::firstProjectGetsKeyOne()
         QSKIP("sqlite3 is not installed");
     QCOMPARE(weathertest::sqlite3Output(dbPath(), QStringLiteral("select * from ProjectInfo")),
              QStringLiteral("1||第一个|杭州"));
+}
+
+// Two windows (of two programs) on the same log: each save writes only the rows changed in it.
+void TestWeatherProjects::twoWindowsKeepEachOthersChanges()
+{
+    fillDatabase();
+    auto a = openWindow();
+    Db other(dbPath());
+    TfrmWeatherProject b;
+    b.SetConnection(other.db());
+    b.InitData();
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    ErrorCollector errors;
+    QStringList boxes;
+
+    editCell(a.get(), 0, TfrmWeatherProject::ColName, QStringLiteral("大桥一期"));
+    {
+        const auto saved = answerBox(&boxes);
+        QTest::mouseClick(a->btnSave, Qt::LeftButton);
+    }
+    b.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&b));
+    editCell(&b, 1, TfrmWeatherProject::ColPlace, QStringLiteral("舟山"));
+    {
+        const auto saved = answerBox(&boxes);
+        QTest::mouseClick(b.btnSave, Qt::LeftButton);
+    }
+    QCOMPARE(boxes, (QStringList {"提示|保存成功!", "提示|保存成功!"}));
+    QCOMPARE(errors.errors, QStringList());
+    // B still shows the old name of project 1, but did not write it back.
+    QCOMPARE(projects(), (QStringList {"1|Q-1|大桥一期|杭州", "3||隧道|舟山"}));
+}
+
+// Another program holds the log: the save is refused plainly after a short wait, the window
+// keeps the edits, and saving again once the log is free stores them.
+void TestWeatherProjects::databaseHeldElsewhereSaveAgain()
+{
+    fillDatabase();
+    auto w = openWindow();
+    ErrorCollector errors;
+    QStringList boxes;
+    editCell(w.get(), 1, TfrmWeatherProject::ColName, QStringLiteral("隧道二期"));
+    {
+        Db holder(dbPath());
+        holder.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        holder.exec(QStringLiteral("update WeatherRecord set Am = 5 where WeatherID = 1"));
+        {
+            const auto saved = answerBox(&boxes);
+            QTest::mouseClick(w->btnSave, Qt::LeftButton);
+        }
+        holder.exec(QStringLiteral("COMMIT"));
+    }
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(errors.errors.size(), 1);
+    QVERIFY2(errors.errors[0].contains(QStringLiteral("其他程序使用")),
+             qPrintable(errors.errors[0]));
+    QVERIFY2(!errors.errors[0].contains(QLatin1String("locked")), qPrintable(errors.errors[0]));
+    QCOMPARE(w->lstProject->item(1, TfrmWeatherProject::ColName)->text(),
+             QStringLiteral("隧道二期"));
+    QVERIFY(w->btnSave->isEnabled());
+    {
+        const auto saved = answerBox(&boxes);
+        QTest::mouseClick(w->btnSave, Qt::LeftButton);
+    }
+    QCOMPARE(boxes, QStringList {"提示|保存成功!"});
+    QCOMPARE(projects(), (QStringList {"1|Q-1|大桥 'A' 50% C:\\二期|杭州", "3||隧道二期|宁波"}));
+}
+
+// 项目工程管理 opened from the page backs the log up before a deletion.
+void TestWeatherProjects::deletionFromThePageIsBackedUp()
+{
+    fillDatabase();
+    auto page
+        = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return QDate(2014, 3, 20); });
+    const QString folder = m_root.filePath(QStringLiteral("Backup-delete"));
+    QDir(folder).removeRecursively();
+    page->SetBackupFolder(folder);
+    page->resize(899, 483);
+    page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+    page->InitData();
+    ErrorCollector errors;
+    QStringList boxes;
+    int backupsBeforeDelete = -1;
+    auto window = whenModal<TfrmWeatherProject>([&](TfrmWeatherProject *w) {
+        backupsBeforeDelete = int(TWeatherBackups(folder).list().size());
+        w->lstProject->setCurrentCell(0, TfrmWeatherProject::ColName);
+        {
+            const auto yes = answerBox(&boxes, QMessageBox::Yes);
+            QTest::mouseClick(w->btnDelete, Qt::LeftButton);
+        }
+        w->close();
+    });
+    page->N1->trigger();
+    QVERIFY(window.came());
+    QCOMPARE(errors.errors, QStringList());
+    QCOMPARE(backupsBeforeDelete, 0);
+    QCOMPARE(projects(), QStringList {"3||隧道|宁波"});
+    const QList<TWeatherBackupInfo> backups = page->Backups()->list();
+    QCOMPARE(backups.size(), 1);
+    QCOMPARE(backups[0].projects, 2); // the project deleted is in the copy
+    QCOMPARE(backups[0].records, 5);
 }
 
 QTEST_MAIN(TestWeatherProjects)

@@ -76,6 +76,10 @@ private slots:
     void databaseRefusesASecondRecord();
     void olderFileWithDuplicates();
     void failedSaveLeavesTheDay();
+    void dayOfADeletedProjectIsRefused();
+    void writeLockHeldElsewhere();
+    void saveWritesOnlyChangedProjects();
+    void nameCheckAndInsertUnderOneLock();
 
     void firstProjectAndReusedKey();
     void textsStoredExactly_data();
@@ -117,6 +121,7 @@ void TestWeatherRecords::newDayThenSameDay()
     {
         Db fill(path());
         fill.project(3, QStringLiteral("大桥"));
+        fill.project(4, QStringLiteral("隧道"));
         fill.record(7, 3, QStringLiteral("2014-03-06"), 0, 0);
     }
     const TDayRecordResult first = RecordDayWeather(db(), 3, QDate(2014, 3, 7), 0, 2);
@@ -154,6 +159,7 @@ void TestWeatherRecords::codesStoredAsChosen_data()
 
 void TestWeatherRecords::codesStoredAsChosen()
 {
+    Db(path()).project(1, QStringLiteral("甲"));
     QFETCH(int, am);
     QFETCH(int, pm);
     RecordDayWeather(db(), 1, QDate(2014, 3, 7), am, pm);
@@ -183,6 +189,7 @@ void TestWeatherRecords::refusedValuesChangeNothing_data()
 
 void TestWeatherRecords::refusedValuesChangeNothing()
 {
+    Db(path()).project(1, QStringLiteral("甲"));
     QFETCH(QDate, date);
     QFETCH(int, am);
     QFETCH(int, pm);
@@ -196,6 +203,7 @@ void TestWeatherRecords::refusedValuesChangeNothing()
 
 void TestWeatherRecords::databaseRefusesASecondRecord()
 {
+    Db(path()).project(1, QStringLiteral("甲"));
     // A file as shipped or of an older installation: no unique index yet, days stored in
     // other forms too.
     {
@@ -230,6 +238,7 @@ void TestWeatherRecords::databaseRefusesASecondRecord()
 
 void TestWeatherRecords::olderFileWithDuplicates()
 {
+    Db(path()).project(1, QStringLiteral("甲"));
     // Two days of project 1 were recorded twice by an older version.
     {
         Db fill(path());
@@ -285,6 +294,7 @@ void TestWeatherRecords::olderFileWithDuplicates()
 
 void TestWeatherRecords::failedSaveLeavesTheDay()
 {
+    Db(path()).project(1, QStringLiteral("甲"));
     {
         Db fill(path());
         fill.record(1, 1, QStringLiteral("2014-03-07"), 0, 0);
@@ -478,6 +488,114 @@ void TestWeatherRecords::closedConnection()
     QVERIFY_THROWS_EXCEPTION(AppError,
                              InsertProject(closed, {}, QStringLiteral("甲"), QStringLiteral("p")));
     QVERIFY(!EnsureOneRecordPerDay(closed));
+}
+
+void TestWeatherRecords::dayOfADeletedProjectIsRefused()
+{
+    {
+        Db fill(path());
+        fill.project(1, QStringLiteral("甲"));
+        fill.project(2, QStringLiteral("乙"));
+    }
+    // The page still lists project 2 when another program deletes it.
+    Db(path()).exec(QStringLiteral("delete from ProjectInfo where ProjectID = 2"));
+    try {
+        RecordDayWeather(db(), 2, QDate(2014, 3, 7), 3, 3);
+        QFAIL("the day of a deleted project was recorded");
+    } catch (const TProjectGone &gone) {
+        QVERIFY2(gone.message().contains(QStringLiteral("项目已不存在")),
+                 qPrintable(gone.message()));
+    }
+    QCOMPARE(rowsOf(db()).size(), 0);
+    // A project created next would take key 2 and must not find the day as its own.
+    QCOMPARE(InsertProject(db(), {}, QStringLiteral("丙"), QStringLiteral("p")), 2);
+    QCOMPARE(rowsOf(db(), QStringLiteral("ProjectID = 2")).size(), 0);
+}
+
+void TestWeatherRecords::writeLockHeldElsewhere()
+{
+    Db(path()).project(1, QStringLiteral("甲"));
+    {
+        // Another program writes to the file and keeps its lock.
+        Db other(path());
+        other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        other.exec(QStringLiteral("update ProjectInfo set ProjectPlace = '北京'"));
+        try {
+            RecordDayWeather(db(), 1, QDate(2014, 3, 7), 2, 2);
+            QFAIL("the day was recorded while another program held the database");
+        } catch (const AppError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("其他程序使用")), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QLatin1String("locked")), qPrintable(e.message()));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, InsertProject(db(), {}, QStringLiteral("乙"), {}));
+        QVERIFY_THROWS_EXCEPTION(AppError, DeleteProjectWithRecords(db(), 1));
+        other.exec(QStringLiteral("COMMIT"));
+    }
+    // Nothing was lost: the other program's change is there, and saving again works.
+    QCOMPARE(rowsOf(db()).size(), 0);
+    QCOMPARE(RecordDayWeather(db(), 1, QDate(2014, 3, 7), 2, 2).weatherId, 1);
+    const QList<TProjectRow> projects = ReadProjectTable(db());
+    QCOMPARE(projects.size(), 1);
+    QCOMPARE(projects[0].place, QStringLiteral("北京"));
+}
+
+void TestWeatherRecords::saveWritesOnlyChangedProjects()
+{
+    {
+        Db fill(path());
+        fill.project(1, QStringLiteral("甲"), QStringLiteral("A1"), QStringLiteral("杭州"));
+        fill.project(4, QStringLiteral("丁"), QStringLiteral("D4"), QStringLiteral("宁波"));
+    }
+    const QList<TProjectRow> loaded = ReadProjectTable(db());
+    // Another window renames project 1 and saves.
+    Db(path()).exec(
+        QStringLiteral("update ProjectInfo set ProjectName = '甲改' where ProjectID = 1"));
+
+    QList<TProjectRow> rows = loaded;
+    rows[1].place = QStringLiteral("温州");
+    rows.append({QString(), QStringLiteral("N"), QStringLiteral("新"), QStringLiteral("台州")});
+    QCOMPARE(SaveChangedProjects(db(), rows, loaded), QList<int> {5});
+
+    const QList<TProjectRow> now = ReadProjectTable(db());
+    QCOMPARE(now.size(), 3);
+    QCOMPARE(now[0].name, QStringLiteral("甲改")); // not written back with the old name
+    QCOMPARE(now[1].place, QStringLiteral("温州"));
+    QCOMPARE(now[2].id, QStringLiteral("5"));
+    QCOMPARE(now[2].name, QStringLiteral("新"));
+
+    // Unchanged rows give no write at all: the save passes while project 1 is locked away.
+    Db(path()).exec(QStringLiteral(
+        "create trigger NoUpdate before update on ProjectInfo when old.ProjectID = 1 "
+        "begin select raise(abort, 'row 1 must not be written'); end"));
+    rows = now;
+    rows[2].no = QStringLiteral("N2");
+    QCOMPARE(SaveChangedProjects(db(), rows, now), QList<int> {});
+    QCOMPARE(ReadProjectTable(db()).at(2).no, QStringLiteral("N2"));
+
+    // A changed row whose project another window deleted: refused, and nothing of the save lands.
+    Db(path()).exec(QStringLiteral("delete from ProjectInfo where ProjectID = 4"));
+    const QList<TProjectRow> loadedAgain = rows;
+    rows[1].place = QStringLiteral("丽水");
+    rows[2].no = QStringLiteral("N3");
+    QVERIFY_THROWS_EXCEPTION(TProjectGone, SaveChangedProjects(db(), rows, loadedAgain));
+    const QList<TProjectRow> after = ReadProjectTable(db());
+    QCOMPARE(after.size(), 2);
+    QCOMPARE(after[1].no, QStringLiteral("N2"));
+}
+
+void TestWeatherRecords::nameCheckAndInsertUnderOneLock()
+{
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("甲"), QStringLiteral("p")), 1);
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("甲"), QStringLiteral("q")), 0);
+    QCOMPARE(InsertProjectUnlessNamed(db(), {}, QStringLiteral("乙"), QStringLiteral("q")), 2);
+    QCOMPARE(ReadProjectTable(db()).size(), 2);
+    // Held by another program: refused plainly, nothing inserted.
+    Db other(path());
+    other.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    QVERIFY_THROWS_EXCEPTION(AppError,
+                             InsertProjectUnlessNamed(db(), {}, QStringLiteral("丙"), {}));
+    other.exec(QStringLiteral("ROLLBACK"));
+    QCOMPARE(ReadProjectTable(db()).size(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestWeatherRecords)
