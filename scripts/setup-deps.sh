@@ -20,6 +20,11 @@ PACKAGES=(
     # program, made for the local stand-in at build time).
     libssl-dev
     fonts-noto-cjk xvfb xauth
+    # Qt's own dialogs in Chinese (message box buttons, file and print dialogs).
+    qt6-translations-l10n
+    # Wayland sessions: the platform plugin, and a headless compositor for the test that
+    # starts the program there.
+    qt6-wayland weston
     "$@"
 )
 
