@@ -1,6 +1,7 @@
 #include "catalogue/ToolsMgr.h"
 #include "core/CoreCommon.h"
 #include "core/DataFolder.h"
+#include "platform/RegistryStore.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -101,6 +102,7 @@ class TestDataFolder : public QObject
     Q_OBJECT
 private slots:
     void writableBuildTreeKeepsItsFolder();
+    void buildTreeStoreCarriesVersion();
     void readOnlyInstallationSeedsThenCompletesUserFolder();
     void installedProgramWritesOnlyToUserFolder();
 };
@@ -123,6 +125,40 @@ void TestDataFolder::writableBuildTreeKeepsItsFolder()
     QCOMPARE(readFile(user.filePath("Tovarin/System/NewSendConfig.ini")),
              QByteArray("[Skin]\nindex=2\n"));
     QCOMPARE(snapshot(install.path()), before);
+}
+
+void TestDataFolder::buildTreeStoreCarriesVersion()
+{
+    // The real build tree holds its store with the project's version.
+    QCOMPARE(VersionCaption(QStringLiteral(TVN_BINARY_DIR "/app/") + QLatin1String(BuildTreeStore)),
+             QStringLiteral("版本号：%1").arg(QStringLiteral(TVN_VERSION)));
+
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir tree;
+    writeFile(tree.filePath(QStringLiteral("System/NewSendConfig.ini")), "[Skin]\nindex=1\n");
+    writeFile(tree.filePath(QLatin1String(BuildTreeStore)), "[General]\nVer=7.8.9\n");
+    QFile::remove(platform::RegistryStore::defaultUserFile());
+    SetInstallDirectory(tree.path());
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号："));
+    const DataFolderChoice choice = InitProgramDirectory();
+    QVERIFY(!choice.perUser);
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号：7.8.9"));
+    // The user's own value still comes first.
+    platform::RegistryStore().write(QStringLiteral("Ver"), QStringLiteral("7.9"));
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号：7.9"));
+    QFile::remove(platform::RegistryStore::defaultUserFile());
+
+    // An installed tree never reads a store beside its program.
+    platform::RegistryStore::setDefaultSystemFile({});
+    writeFile(tree.filePath(QLatin1String(InstalledMarker)), "");
+    QTemporaryDir user;
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user.path()));
+    QVERIFY(InitProgramDirectory().perUser);
+    QCOMPARE(platform::RegistryStore::defaultSystemFile(), QStringLiteral(TVN_SYSTEM_STORE_FILE));
+    qunsetenv("XDG_DATA_HOME");
+    SetInstallDirectory({});
+    SetProgramDirectory({});
 }
 
 void TestDataFolder::readOnlyInstallationSeedsThenCompletesUserFolder()
