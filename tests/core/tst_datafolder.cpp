@@ -242,6 +242,27 @@ void TestDataFolder::installedProgramWritesOnlyToUserFolder()
     QCOMPARE(link.canonicalFilePath(), QFileInfo(program + QStringLiteral("/Tvn")).canonicalFilePath());
     const QString store = dest.path() + QStringLiteral(TVN_SYSTEM_STORE_FILE);
     QCOMPARE(VersionCaption(store), QStringLiteral("版本号：%1").arg(QStringLiteral(TVN_VERSION)));
+    QVERIFY2(!QFileInfo::exists(program + QLatin1Char('/') + QLatin1String(BuildTreeStore)),
+             "the build tree's own store stays in the build tree");
+
+    // No installed file names a local address: on a shared machine another user could answer
+    // there. The online parts stay off until an administrator names the service.
+    QDirIterator files(prefix, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray bytes = readFile(file);
+        for (const char *local : {"127.0.0.1", "localhost", "[::1]"})
+            QVERIFY2(!bytes.contains(local), qPrintable(file + QLatin1Char(' ') + QLatin1String(local)));
+    }
+    QSettings shipped(program + QStringLiteral("/System/NewSendConfig.ini"), QSettings::IniFormat);
+    for (const char *key : {"Service/WebUrl", "Service/DownloadUrl", "NewsPath/path"})
+        QVERIFY2(shipped.contains(QLatin1String(key)) && shipped.value(QLatin1String(key)).toString().isEmpty(), key);
+    // The catalogue key is the project's release key, not the one the build made for its
+    // stand-in.
+    const QByteArray releaseKey = readFile(QStringLiteral(TVN_SOURCE_DIR "/assets/keys/DownloadKey.pem"));
+    QVERIFY(releaseKey.startsWith("-----BEGIN PUBLIC KEY-----"));
+    QCOMPARE(readFile(program + QStringLiteral("/System/DownloadKey.pem")), releaseKey);
+    QVERIFY(readFile(QStringLiteral(TVN_BINARY_DIR "/app/System/DownloadKey.pem")) != releaseKey);
 
     const QString home = dest.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
