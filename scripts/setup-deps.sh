@@ -25,6 +25,8 @@ PACKAGES=(
     # Wayland sessions: the platform plugin, and a headless compositor for the test that
     # starts the program there.
     qt6-wayland weston
+    # The whole-program test drives Tvn as a screen reader does (AT-SPI) and screenshots it.
+    python3-pyatspi at-spi2-core dbus imagemagick
     "$@"
 )
 
