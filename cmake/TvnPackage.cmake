@@ -56,6 +56,18 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${TVN_PACKAGE_HOMEPAGE}")
 # is boxes.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-noto-cjk")
+# Qt's own dialogs in Chinese; the platform plugin of Wayland sessions (Debian's default).
+string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", qt6-translations-l10n, qt6-wayland")
+# The programs the default tiles start, and a browser for the web tiles: apt installs
+# recommendations by default.
+set(_recommends "")
+foreach(_pair IN LISTS TVN_TILE_PROGRAMS)
+    string(REGEX REPLACE "^[^=]*=" "" _package "${_pair}")
+    list(APPEND _recommends "${_package}")
+endforeach()
+list(REMOVE_DUPLICATES _recommends)
+list(APPEND _recommends "${TVN_WEB_BROWSER_PACKAGE} | www-browser")
+list(JOIN _recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # The weather log opens its databases through Qt's SQLite driver, a plugin that
 # dpkg-shlibdeps cannot see.
 if(TARGET tvn_weather)

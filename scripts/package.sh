@@ -36,9 +36,26 @@ fi
 
 appstreamcli validate --no-net assets/desktop/*.metainfo.xml
 
+# The package carries the project's release key, never the key pair a build makes for its
+# stand-in (its private half lies in the build folder).
+release_key=assets/keys/DownloadKey.pem
+if ! grep -q -- '-----BEGIN PUBLIC KEY-----' "$release_key" \
+    || grep -q -- 'PRIVATE KEY' "$release_key" \
+    || cmp -s "$release_key" "$BUILD_DIR/app/System/DownloadKey.pem"; then
+    echo "$release_key is not a release public key (or is the key this build made): not packing" >&2
+    exit 1
+fi
+
 rm -f "$BUILD_DIR"/package/*.deb
 (cd "$BUILD_DIR" && cpack -G DEB --config CPackConfig.cmake)
 deb=$(ls "$BUILD_DIR"/package/tovarin_*.deb)
+
+# Its fields and files (dependencies, recommended tile programs, no local address, the
+# release key, the installed version); a package that fails is removed.
+if ! bash tests/package/check_package.sh "$deb"; then
+    rm -f "$deb"
+    exit 1
+fi
 
 # Errors fail the script; warnings are shown.
 lintian --fail-on error --display-level ">=warning" "$deb"

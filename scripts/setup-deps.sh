@@ -20,11 +20,16 @@ PACKAGES=(
     # program, made for the local stand-in at build time).
     libssl-dev
     fonts-noto-cjk xvfb xauth
-    # Checking the windows over the accessibility bus as a screen reader sees them
-    # (../shared/tools/a11y.py and its table reads).
-    python3-pyatspi at-spi2-core dbus
     # The two-start test of Tvn finds, focuses and orders windows on its X display.
     xdotool x11-utils
+    # Qt's own dialogs in Chinese (message box buttons, file and print dialogs).
+    qt6-translations-l10n
+    # Wayland sessions: the platform plugin, and a headless compositor for the test that
+    # starts the program there.
+    qt6-wayland weston
+    # The whole-program tests (and ../shared/tools/a11y.py) drive Tvn as a screen reader
+    # does (AT-SPI) and screenshot it.
+    python3-pyatspi at-spi2-core dbus imagemagick
     "$@"
 )
 

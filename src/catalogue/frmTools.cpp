@@ -2,6 +2,7 @@
 
 #include "catalogue/ConfigViteItem.h"
 #include "catalogue/KVListView.h"
+#include "catalogue/TileProgram.h"
 #include "catalogue/ToolsMgr.h"
 #include "catalogue/ViewItem.h"
 #include "catalogue/frmAddViewItem.h"
@@ -141,6 +142,19 @@ QString TfrmTools::ProgramRelativePath(const QString &APath)
     return ProgramPath(APath);
 }
 
+namespace {
+TfrmTools::BrowserCheck &browserCheck()
+{
+    static TfrmTools::BrowserCheck check = platform::webBrowserFound;
+    return check;
+}
+} // namespace
+
+void TfrmTools::SetBrowserCheck(BrowserCheck ACheck)
+{
+    browserCheck() = ACheck ? std::move(ACheck) : BrowserCheck(platform::webBrowserFound);
+}
+
 void TfrmTools::RunItem(const TConfigViteItem &AItem)
 {
     switch (AItem.RunType) {
@@ -153,7 +167,12 @@ void TfrmTools::RunItem(const TConfigViteItem &AItem)
             ? AItem.ExeFileName
             : ExecutablePath(AItem.ExeFileName);
         const QFileInfo file(program);
-        if (!file.isFile() || IsProcessRunning(file.fileName()))
+        if (!file.isFile()) {
+            // A click that starts nothing must say why.
+            ShowWarning(MissingProgramMessage(program));
+            return;
+        }
+        if (IsProcessRunning(file.fileName()))
             return;
         ShellOpen(file.absoluteFilePath(), ProgramDirectory());
         break;
@@ -165,8 +184,13 @@ void TfrmTools::RunItem(const TConfigViteItem &AItem)
         const QUrl url = text.startsWith(QStringLiteral("www."), Qt::CaseInsensitive)
             ? QUrl::fromUserInput(text)
             : QUrl(text);
-        if (platform::isWebAddress(url))
-            ShellOpen(url.toString(QUrl::FullyEncoded));
+        if (!platform::isWebAddress(url))
+            break;
+        // The desktop's opener hands the address to xdg-open, which fails quietly when no
+        // browser is installed.
+        const QString address = url.toString(QUrl::FullyEncoded);
+        if (!browserCheck()(url) || !platform::shellOpen(address))
+            ShowWarning(NoBrowserMessage(address));
         break;
     }
     default:

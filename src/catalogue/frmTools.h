@@ -3,6 +3,9 @@
 #include <QFrame>
 #include <QString>
 
+#include <functional>
+
+class QUrl;
 class TConfigViteItem;
 class TKVListView;
 class TToolsMgr;
@@ -47,8 +50,13 @@ public:
     // A path of a catalogue, taken relative to the program directory when it is relative.
     static QString ProgramRelativePath(const QString &APath);
     // Starts one item: a local program in the program directory when it exists and does not
-    // run yet, or an http(s) address in the browser. Anything else is ignored.
+    // run yet, or an http(s) address in the browser. A program that is missing, or an address
+    // that no browser here can open, is named in a message; anything else is ignored.
     static void RunItem(const TConfigViteItem &AItem);
+    // Whether a browser can open an address (platform::webBrowserFound unless replaced; tests
+    // that catch addresses with their own handler replace it).
+    using BrowserCheck = std::function<bool(const QUrl &)>;
+    static void SetBrowserCheck(BrowserCheck ACheck);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -304,13 +304,20 @@ QString CutToAnsiBytes(const QString &text, int limit)
 
 namespace {
 
+// The settings file's value, else the one an administrator put into the installation store
+// (/etc/xdg/TvN/TvN.ini, section Service), which reaches users whose settings were copied
+// before. No built-in address: without one the online parts stay off.
 QString serviceSetting(const char *key)
 {
-    const QString url = ReadSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
-                                          QLatin1String(key))
-                            .toString()
-                            .trimmed();
-    return url.isEmpty() ? QStringLiteral("http://127.0.0.1:8731") : url;
+    const QString url
+        = ReadSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QLatin1String(key))
+              .toString()
+              .trimmed();
+    if (!url.isEmpty())
+        return url;
+    return platform::RegistryStore()
+        .readText(QStringLiteral("Service/") + QLatin1String(key))
+        .trimmed();
 }
 
 } // namespace

@@ -84,9 +84,11 @@ QString CutToAnsiBytes(const QString &text, int limit);
 
 // ---- service address and ticks -------------------------------------------------------------
 
-// Key `WebUrl` of section `Service` in the settings file; the local stand-in by default.
+// Key `WebUrl` of section `Service` in the settings file, else in the installation store
+// (RegistryStore); empty when neither sets it (the shipped file leaves it to the
+// administrator, the build tree names the local stand-in).
 QString ServiceBaseUrl();
-// Key `DownloadUrl` of section `Service`; the local stand-in by default.
+// Key `DownloadUrl` of section `Service`, found the same way.
 QString DownloadBaseUrl();
 // Milliseconds of a monotonic clock, cut to 32 bits like the system tick counter.
 quint32 TickCount();

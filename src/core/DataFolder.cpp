@@ -1,6 +1,7 @@
 #include "core/DataFolder.h"
 
 #include "core/CoreCommon.h"
+#include "platform/RegistryStore.h"
 #include "platform/SaveFile.h"
 
 #include <QDir>
@@ -96,5 +97,8 @@ DataFolderChoice InitProgramDirectory()
     SetProgramDirectory({});
     const DataFolderChoice choice = ChooseDataFolder(InstallDirectory(), PerUserDataFolder());
     SetProgramDirectory(choice.directory);
+    const QString buildStore = InstallDirectory() + QLatin1String(BuildTreeStore);
+    if (!choice.perUser && QFileInfo::exists(buildStore))
+        platform::RegistryStore::setDefaultSystemFile(buildStore);
     return choice;
 }

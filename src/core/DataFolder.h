@@ -16,6 +16,10 @@ struct DataFolderChoice
 // The file an installation puts beside the program: its System/ is never written then.
 inline constexpr char InstalledMarker[] = "tovarin-installed";
 
+// The installation store a build tree carries beside its program, with the values an
+// installation writes into the system's (`Ver`); an installed program never reads it.
+inline constexpr char BuildTreeStore[] = "TvN.ini";
+
 // The per-user data folder: <XDG data home>/Tovarin.
 QString PerUserDataFolder();
 
@@ -25,4 +29,5 @@ QString PerUserDataFolder();
 DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString &perUserFolder);
 
 // Chooses for this program and makes the choice the program directory (SetProgramDirectory).
+// A build tree's own store (BuildTreeStore) becomes the system file of the registry store.
 DataFolderChoice InitProgramDirectory();

@@ -3,6 +3,7 @@
 #include "core/CoreCommon.h"
 #include "newsviewer/Guarded.h"
 #include "newsviewer/LinkLabel.h"
+#include "platform/ShellOpen.h"
 #include "platform/UiFontFamilies.h"
 
 #include <QLabel>
@@ -11,6 +12,8 @@
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineNewWindowRequest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include <type_traits>
@@ -127,6 +130,14 @@ TNewSendFrm::TNewSendFrm(const QString &settingsFile, QWidget *parent)
     connect(Label7, &TLinkLabel::clicked, this,
             [this] { newsviewer::guarded(this, [this] { Label4Click(); }); });
 
+    // Headlines and the lead story open new windows (target=_blank): they go to the user's
+    // browser through the tiles' opener, http(s) only, and only when the user clicked.
+    connect(NewsWeb->page(), &QWebEnginePage::newWindowRequested, this,
+            [](QWebEngineNewWindowRequest &request) {
+                const QUrl url = request.requestedUrl();
+                if (request.isUserInitiated() && platform::isWebAddress(url))
+                    platform::shellOpen(url.toString(QUrl::FullyEncoded));
+            });
     connect(NewsWeb, &QWebEngineView::loadStarted, this, [this] { FbLoading = true; });
     connect(NewsWeb, &QWebEngineView::loadFinished, this, [this](bool ok) {
         FbLoading = false;

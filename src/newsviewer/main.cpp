@@ -1,4 +1,5 @@
 #include "core/DataFolder.h"
+#include "core/QtTranslations.h"
 #include "newsviewer/NewSendFrm.h"
 #include "newsviewer/NewsSettings.h"
 #include "platform/UserRights.h"
@@ -13,6 +14,8 @@ int main(int argc, char *argv[])
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("tovarin-kvnews"));
+    // The page's context menu is the web engine's: its words come from its own catalogue.
+    InstallQtTranslations(&app, {QStringLiteral("qtbase"), QStringLiteral("qtwebengine")});
 
     const QString settingsFile
         = FindNewsSettingsFile(QCoreApplication::applicationDirPath(), PerUserDataFolder());

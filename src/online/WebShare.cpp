@@ -158,7 +158,22 @@ QString EncodeShareAddress(const QString &AAddress)
     return out;
 }
 
-TWebShare::TWebShare(const QString &AFile, Opener AOpen)
+namespace {
+
+QString OnService(const QString &AValue, const QString &AServiceBaseUrl)
+{
+    if (AServiceBaseUrl.isEmpty() || !AValue.startsWith(QLatin1Char('/'))
+        || AValue.startsWith(QStringLiteral("//")))
+        return AValue;
+    QString base = AServiceBaseUrl;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + AValue;
+}
+
+} // namespace
+
+TWebShare::TWebShare(const QString &AFile, Opener AOpen, const QString &AServiceBaseUrl)
     : FOpen(std::move(AOpen))
 {
     const QString section = QStringLiteral("WebShare");
@@ -166,12 +181,12 @@ TWebShare::TWebShare(const QString &AFile, Opener AOpen)
         return VariantToText(
             ReadSettingsValue(AFile, section, QString::fromLatin1(key), QString()));
     };
-    FWSShareFormat = read("WSShareFormat");
-    FWSUrl = read("WSUrl");
+    FWSShareFormat = OnService(read("WSShareFormat"), AServiceBaseUrl);
+    FWSUrl = OnService(read("WSUrl"), AServiceBaseUrl);
     FWSTitle = read("WSTitle");
     FWSSummary = read("WSSummary");
     FWSPublisherUuid = read("WSPublisherUuid");
-    FWSPic = read("WSPic");
+    FWSPic = OnService(read("WSPic"), AServiceBaseUrl);
 }
 
 QString TWebShare::ShareAddress(TWebSharePlat AWebSharePlat) const

@@ -26,8 +26,12 @@ public:
     using Opener = std::function<void(const QString &AAddress)>;
 
     // Reads the six values of `AFile` (empty when the file or a key is missing). `AOpen` opens
-    // a finished address (the shell, in the program).
-    TWebShare(const QString &AFile, Opener AOpen);
+    // a finished address (the shell, in the program). The three addresses (`WSShareFormat`,
+    // `WSUrl`, `WSPic`) may be given on the service: a value that begins with one "/" is
+    // taken relative to `AServiceBaseUrl` (the settings' `[Service] WebUrl`), so the file
+    // needs no second copy of it; with no service address such a value stays as it is and
+    // nothing can open it.
+    TWebShare(const QString &AFile, Opener AOpen, const QString &AServiceBaseUrl = {});
 
     // Builds the share address for the network and opens it. Raises AppError when the format
     // asks for more values than there are, or for a value that is not text.

@@ -21,7 +21,7 @@ TWebSharePanel::TWebSharePanel(QWidget *parent, const QString &AWebShareFile,
 {
     if (!AOpen)
         AOpen = [](const QString &AAddress) { ShellOpen(AAddress); };
-    FWebShare = std::make_unique<TWebShare>(AWebShareFile, std::move(AOpen));
+    FWebShare = std::make_unique<TWebShare>(AWebShareFile, std::move(AOpen), ServiceBaseUrl());
 
     setObjectName(QStringLiteral("WebSharePanel"));
     resize(kWidth, kHeight);

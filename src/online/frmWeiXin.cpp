@@ -42,6 +42,9 @@ TfrmWeiXin::TfrmWeiXin(QWidget *AOwner)
 
 QString TfrmWeiXin::AccountAddress()
 {
+    // No service configured: no code that would lead nowhere.
+    if (ServiceBaseUrl().isEmpty())
+        return {};
     return ServicePageUrl(QStringLiteral("/WeiXin.aspx"));
 }
 
@@ -52,7 +55,7 @@ QImage TfrmWeiXin::AccountPicture(const QString &AAddress)
     QPainter painter(&picture);
 
     // The symbol in whole pixels a module, with its quiet zone, above the caption.
-    const QrCode code = QrCode::Encode(AAddress.toUtf8());
+    const QrCode code = AAddress.isEmpty() ? QrCode() : QrCode::Encode(AAddress.toUtf8());
     const int area = 300;
     if (!code.isNull()) {
         const int modules = code.size() + 8;

@@ -22,8 +22,23 @@ QString RegistryStore::defaultUserFile()
         + QStringLiteral("/TvN/TvN.ini");
 }
 
+namespace {
+QString &systemFileOverride()
+{
+    static QString file;
+    return file;
+}
+} // namespace
+
+void RegistryStore::setDefaultSystemFile(const QString &file)
+{
+    systemFileOverride() = file;
+}
+
 QString RegistryStore::defaultSystemFile()
 {
+    if (!systemFileOverride().isEmpty())
+        return systemFileOverride();
     // Where the installation writes it: <sysconfdir>/xdg/TvN/TvN.ini of the configured prefix
     // (/etc/xdg/TvN/TvN.ini for /usr).
     return QStringLiteral(TVN_SYSTEM_STORE_FILE);

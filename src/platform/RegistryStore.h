@@ -16,6 +16,9 @@ public:
 
     static QString defaultUserFile();
     static QString defaultSystemFile();
+    // Makes `file` the system file of stores made from now on (the build tree's own store,
+    // which stands in for the installation's); empty returns to the installation's.
+    static void setDefaultSystemFile(const QString &file);
 
     // A value that does not exist reads as empty text or false.
     QString readText(const QString &name) const;

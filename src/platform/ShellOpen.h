@@ -15,4 +15,9 @@ bool shellOpen(const QString &target, const QString &workingDirectory = {});
 // Whether an address may be opened in the browser: http or https with a host.
 bool isWebAddress(const QUrl &url);
 
+// Whether some program here can open `url` in a browser: $BROWSER, a browser on the PATH, or
+// a desktop handler for its scheme that xdg-open would start. The desktop's opener reports
+// success when it merely starts xdg-open, which then fails with no browser installed.
+bool webBrowserFound(const QUrl &url);
+
 } // namespace platform

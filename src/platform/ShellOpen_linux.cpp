@@ -5,6 +5,8 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QUrl>
 
 namespace platform {
@@ -16,6 +18,31 @@ bool isWebAddress(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         && !url.host().isEmpty();
+}
+
+bool webBrowserFound(const QUrl &url)
+{
+    if (!qEnvironmentVariableIsEmpty("BROWSER") || !qEnvironmentVariableIsEmpty("DEFAULT_BROWSER"))
+        return true;
+    // Debian's alternative for the graphical browser, and the ones Qt's opener tries itself.
+    for (const char *name : {"x-www-browser", "firefox-esr", "firefox", "chromium",
+                             "google-chrome", "opera"}) {
+        if (!QStandardPaths::findExecutable(QString::fromLatin1(name)).isEmpty())
+            return true;
+    }
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("xdg-open")).isEmpty())
+        return false;
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"),
+                          QStringLiteral("x-scheme-handler/") + url.scheme().toLower()});
+    if (!query.waitForFinished(5000)) {
+        // No answer: let xdg-open try rather than claim there is no browser.
+        query.kill();
+        query.waitForFinished();
+        return true;
+    }
+    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
 }
 
 bool shellOpen(const QString &target, const QString &workingDirectory)

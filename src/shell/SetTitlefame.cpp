@@ -3,11 +3,10 @@
 #include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/UiFont.h"
+#include "shell/WindowDrag.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QToolButton>
-#include <QWindow>
 
 TSetTitlefame::TSetTitlefame(QWidget *parent)
     : QFrame(parent)
@@ -19,7 +18,9 @@ TSetTitlefame::TSetTitlefame(QWidget *parent)
     imgtitle->setObjectName(QStringLiteral("imgtitle"));
     imgtitle->setScaledContents(true);
     imgtitle->setPixmap(BuiltinPicture(QStringLiteral("skin_default.png")));
-    imgtitle->installEventFilter(this);
+    // Dragging the picture moves the dialog.
+    auto *drag = new TWindowDrag(this, [this] { emit systemMoveStarted(); });
+    drag->Watch(imgtitle);
 
     QPalette white = palette();
     white.setColor(QPalette::WindowText, Qt::white);
@@ -74,16 +75,3 @@ void TSetTitlefame::resizeEvent(QResizeEvent *event)
     QFrame::resizeEvent(event);
 }
 
-bool TSetTitlefame::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == imgtitle && event->type() == QEvent::MouseMove) {
-        auto *move = static_cast<QMouseEvent *>(event);
-        if (move->buttons() & Qt::LeftButton) {
-            emit systemMoveStarted();
-            if (QWindow *handle = window()->windowHandle())
-                handle->startSystemMove();
-            return true;
-        }
-    }
-    return QFrame::eventFilter(watched, event);
-}

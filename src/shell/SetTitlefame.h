@@ -22,10 +22,10 @@ public:
     void LoadSkin();
 
 signals:
-    // The dialog asked the window system to let the user drag it.
+    // A drag of the picture began: the window system moves the dialog, or the dialog follows
+    // the mouse where the window system cannot.
     void systemMoveStarted();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 };

@@ -1,5 +1,6 @@
 #include "shell/TvnApplication.h"
 
+#include "core/QtTranslations.h"
 #include "platform/AppError.h"
 #include "platform/UiFontFamilies.h"
 #include "shell/GuardedAction.h"
@@ -14,6 +15,7 @@ TvnApplication::TvnApplication(int &argc, char **argv)
     QFont font(platform::uiFontFamilies().first(), 9);
     font.setFamilies(platform::uiFontFamilies());
     setFont(font);
+    InstallQtTranslations(this);
 }
 
 void TvnApplication::showError(const QString &message)

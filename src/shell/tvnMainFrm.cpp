@@ -12,6 +12,7 @@
 #include "shell/ShellPage.h"
 #include "shell/GuardedAction.h"
 #include "shell/UiFont.h"
+#include "shell/WindowDrag.h"
 
 #include <QDeadlineTimer>
 #include <QFileInfo>
@@ -155,7 +156,7 @@ void TtvnMainFrm::createTopBar()
     imgtop->setObjectName(QStringLiteral("imgtop"));
     imgtop->setGeometry(pnlTop->rect());
     imgtop->setScaledContents(true);
-    imgtop->installEventFilter(this);
+    WindowDrag()->Watch(imgtop);
 
     cxLabel1 = new QLabel(QStringLiteral("Tovarin"), pnlTop);
     cxLabel1->setObjectName(QStringLiteral("cxLabel1"));
@@ -245,13 +246,13 @@ void TtvnMainFrm::createBottomBar()
     pnlBottom = new QWidget(this);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
     pnlBottom->setGeometry(0, kHeight - kBottomHeight, kWidth, kBottomHeight);
-    pnlBottom->installEventFilter(this);
+    WindowDrag()->Watch(pnlBottom);
 
     imgbottom = new QLabel(pnlBottom);
     imgbottom->setObjectName(QStringLiteral("imgbottom"));
     imgbottom->setGeometry(pnlBottom->rect());
     imgbottom->setScaledContents(true);
-    imgbottom->installEventFilter(this);
+    WindowDrag()->Watch(imgbottom);
 
     Label2 = new QLabel(pnlBottom);
     Label2->setObjectName(QStringLiteral("Label2"));
@@ -458,17 +459,10 @@ bool TtvnMainFrm::event(QEvent *event)
     return QWidget::event(event);
 }
 
-bool TtvnMainFrm::eventFilter(QObject *watched, QEvent *event)
+TWindowDrag *TtvnMainFrm::WindowDrag()
 {
-    if ((watched == imgtop || watched == imgbottom || watched == pnlBottom)
-        && event->type() == QEvent::MouseMove) {
-        auto *move = static_cast<QMouseEvent *>(event);
-        if (move->buttons() & Qt::LeftButton) {
-            emit systemMoveStarted();
-            if (QWindow *handle = windowHandle())
-                handle->startSystemMove();
-            return true;
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    // The top and bottom bars move the window.
+    if (!FDrag)
+        FDrag = new TWindowDrag(this, [this] { emit systemMoveStarted(); });
+    return FDrag;
 }

@@ -13,6 +13,7 @@ class TContractFrme;
 class TKVSpeedButton;
 class TKvUrlLabel;
 class TSetSkinFrm;
+class TWindowDrag;
 
 // The main window: skinned top bar with the page and window buttons, the page area, and the
 // bottom bar with the version and the update link.
@@ -70,15 +71,17 @@ public slots:
     void lblRegisterClick();
 
 signals:
-    // The window asked the window system to let the user drag it.
+    // A drag of the top or bottom bar began (the window system moves the window, or it
+    // follows the mouse where the window system cannot).
     void systemMoveStarted();
 
 protected:
     bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    TWindowDrag *WindowDrag();
+    TWindowDrag *FDrag = nullptr;
     void createTopBar();
     void createPages();
     void createBottomBar();

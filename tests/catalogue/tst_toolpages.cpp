@@ -67,6 +67,9 @@ private slots:
     void relativeProgramStartsFromProgramDirectory();
     void webAddressOpensOnlyHttp_data();
     void webAddressOpensOnlyHttp();
+    void missingProgramIsNamed_data();
+    void missingProgramIsNamed();
+    void webAddressWithoutBrowserIsNamed();
 
     void deleteDefaultToolRemovesItFromDefaultFile();
     void editEndRewritesBothFilesInTileOrder();
@@ -120,7 +123,10 @@ private:
     QStringList m_errors;
     QStringList m_logs;
     UrlRecorder m_browser;
+    bool m_browserFound = true;
     int m_programs = 0;
+    // Clicks the only tile of `page` and returns the text of the message box it opens.
+    template<typename Page> QString clickForMessage(Page *page);
 };
 
 void TestToolPages::initTestCase()
@@ -130,6 +136,8 @@ void TestToolPages::initTestCase()
     SetAppErrorHandler([this](QWidget *, const QString &message) { m_errors.append(message); });
     for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
         QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_browser, "open");
+    // The recorder above is the browser here, whatever the machine has installed.
+    TfrmTools::SetBrowserCheck([this](const QUrl &) { return m_browserFound; });
 }
 
 void TestToolPages::init()
@@ -143,6 +151,7 @@ void TestToolPages::init()
     QDir::setCurrent(m_dir->path());
     m_errors.clear();
     m_browser.opened.clear();
+    m_browserFound = true;
 }
 
 void TestToolPages::cleanup()
@@ -157,6 +166,7 @@ void TestToolPages::cleanupTestCase()
     for (const char *scheme : {"http", "https", "file", "mailto", "javascript"})
         QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
     SetAppErrorHandler({});
+    TfrmTools::SetBrowserCheck({});
     SetProgramDirectory(QString());
 }
 
@@ -429,9 +439,10 @@ void TestToolPages::relativeProgramStartsFromProgramDirectory()
     TKVListView *view = page->frmTools1->lstTools;
     QCOMPARE(view->count(), 1);
 
-    // Not below the program directory: nothing starts, and no message.
-    QTest::mouseClick(view, Qt::LeftButton, {}, centre(view->item(0)));
-    QTest::qWait(500);
+    // Not below the program directory: nothing starts, and the message names what is missing.
+    const QString message = clickForMessage(page.get());
+    QVERIFY2(message.contains(QStringLiteral("找不到程序")), qPrintable(message));
+    QVERIFY2(message.contains(name), qPrintable(message));
     QVERIFY(programLog(decoyLog).isEmpty());
 
     // Below the program directory: that one starts, there.
@@ -482,6 +493,85 @@ void TestToolPages::webAddressOpensOnlyHttp()
     QTest::qWait(opened.isEmpty() ? 300 : 0);
     QCOMPARE(m_browser.opened, opened.isEmpty() ? QStringList() : QStringList {opened});
     QVERIFY(programLog(m_logs.constLast()).isEmpty());
+    QVERIFY(m_errors.isEmpty());
+}
+
+template<typename Page> QString TestToolPages::clickForMessage(Page *page)
+{
+    TKVListView *view = page->frmTools1->lstTools;
+    QString text;
+    QString caption;
+    whenModal<QMessageBox>(page, [&](QMessageBox *box) {
+        text = box->text();
+        caption = box->windowTitle();
+        box->button(QMessageBox::Ok)->click();
+    });
+    QTest::mouseClick(view, Qt::LeftButton, {}, centre(view->item(0)));
+    if (!QTest::qWaitFor([&] { return !text.isEmpty(); }, 5000))
+        return QStringLiteral("no message");
+    return caption == QStringLiteral("提示") ? text : QStringLiteral("caption ") + caption;
+}
+
+void TestToolPages::missingProgramIsNamed_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("package");
+
+    // The default tiles' programs, as the shipped catalogues name them.
+    QTest::newRow("calculator") << QStringLiteral("/usr/bin/gnome-calculator")
+                                << QStringLiteral("gnome-calculator");
+    QTest::newRow("solitaire") << QStringLiteral("/usr/games/sol") << QStringLiteral("aisleriot");
+    QTest::newRow("chess") << QStringLiteral("/usr/games/gnome-chess")
+                           << QStringLiteral("gnome-chess");
+    // A program of the user's own: no package is known.
+    QTest::newRow("own program") << QStringLiteral("%ELSEWHERE%/gone/tool.sh") << QString();
+}
+
+void TestToolPages::missingProgramIsNamed()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, package);
+    program.replace(QStringLiteral("%ELSEWHERE%"), m_elsewhere->path());
+    if (QFileInfo::exists(program))
+        QSKIP("the program is installed on this machine");
+    QVERIFY(writeFile(system(QStringLiteral("GamesConfig.xml")),
+                      catalogue({{1, QStringLiteral("游戏"), 0, program}})));
+    auto page = showPage<TfrmGameBox>();
+    QVERIFY(page);
+    const QString message = clickForMessage(page.get());
+    QVERIFY2(message.startsWith(QStringLiteral("找不到程序“%1”").arg(program)),
+             qPrintable(message));
+    if (package.isEmpty())
+        QVERIFY2(!message.contains(QStringLiteral("软件包")), qPrintable(message));
+    else
+        QVERIFY2(message.contains(QStringLiteral("软件包 %1").arg(package)), qPrintable(message));
+    QVERIFY(m_errors.isEmpty());
+}
+
+void TestToolPages::webAddressWithoutBrowserIsNamed()
+{
+    m_browserFound = false;
+    QVERIFY(writeFile(system(QStringLiteral("ToolsConfig.xml")),
+                      catalogue({{1, QStringLiteral("网址"), 1, QStringLiteral("https://example.com/规范")}})));
+    auto page = showPage<TfrmToolBox>();
+    QVERIFY(page);
+    const QString message = clickForMessage(page.get());
+    QVERIFY2(message.contains(QStringLiteral("浏览器")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("https://example.com/%E8%A7%84%E8%8C%83")),
+             qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("软件包 firefox-esr")), qPrintable(message));
+    QCOMPARE(m_browser.opened, QStringList());
+
+    // A refused address stays silent, as before.
+    m_browserFound = false;
+    QVERIFY(writeFile(system(QStringLiteral("ToolsConfig.xml")),
+                      catalogue({{1, QStringLiteral("网址"), 1, QStringLiteral("file:///etc/hostname")}})));
+    auto other = showPage<TfrmToolBox>();
+    QVERIFY(other);
+    QTest::mouseClick(other->frmTools1->lstTools, Qt::LeftButton, {},
+                      centre(other->frmTools1->lstTools->item(0)));
+    QTest::qWait(300);
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QVERIFY(m_errors.isEmpty());
 }
 

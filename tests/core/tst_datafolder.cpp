@@ -1,6 +1,7 @@
 #include "catalogue/ToolsMgr.h"
 #include "core/CoreCommon.h"
 #include "core/DataFolder.h"
+#include "platform/RegistryStore.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -101,6 +102,7 @@ class TestDataFolder : public QObject
     Q_OBJECT
 private slots:
     void writableBuildTreeKeepsItsFolder();
+    void buildTreeStoreCarriesVersion();
     void readOnlyInstallationSeedsThenCompletesUserFolder();
     void installedProgramWritesOnlyToUserFolder();
 };
@@ -123,6 +125,40 @@ void TestDataFolder::writableBuildTreeKeepsItsFolder()
     QCOMPARE(readFile(user.filePath("Tovarin/System/NewSendConfig.ini")),
              QByteArray("[Skin]\nindex=2\n"));
     QCOMPARE(snapshot(install.path()), before);
+}
+
+void TestDataFolder::buildTreeStoreCarriesVersion()
+{
+    // The real build tree holds its store with the project's version.
+    QCOMPARE(VersionCaption(QStringLiteral(TVN_BINARY_DIR "/app/") + QLatin1String(BuildTreeStore)),
+             QStringLiteral("版本号：%1").arg(QStringLiteral(TVN_VERSION)));
+
+    QStandardPaths::setTestModeEnabled(true);
+    QTemporaryDir tree;
+    writeFile(tree.filePath(QStringLiteral("System/NewSendConfig.ini")), "[Skin]\nindex=1\n");
+    writeFile(tree.filePath(QLatin1String(BuildTreeStore)), "[General]\nVer=7.8.9\n");
+    QFile::remove(platform::RegistryStore::defaultUserFile());
+    SetInstallDirectory(tree.path());
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号："));
+    const DataFolderChoice choice = InitProgramDirectory();
+    QVERIFY(!choice.perUser);
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号：7.8.9"));
+    // The user's own value still comes first.
+    platform::RegistryStore().write(QStringLiteral("Ver"), QStringLiteral("7.9"));
+    QCOMPARE(VersionCaption(), QStringLiteral("版本号：7.9"));
+    QFile::remove(platform::RegistryStore::defaultUserFile());
+
+    // An installed tree never reads a store beside its program.
+    platform::RegistryStore::setDefaultSystemFile({});
+    writeFile(tree.filePath(QLatin1String(InstalledMarker)), "");
+    QTemporaryDir user;
+    QStandardPaths::setTestModeEnabled(false);
+    qputenv("XDG_DATA_HOME", QFile::encodeName(user.path()));
+    QVERIFY(InitProgramDirectory().perUser);
+    QCOMPARE(platform::RegistryStore::defaultSystemFile(), QStringLiteral(TVN_SYSTEM_STORE_FILE));
+    qunsetenv("XDG_DATA_HOME");
+    SetInstallDirectory({});
+    SetProgramDirectory({});
 }
 
 void TestDataFolder::readOnlyInstallationSeedsThenCompletesUserFolder()
@@ -206,6 +242,27 @@ void TestDataFolder::installedProgramWritesOnlyToUserFolder()
     QCOMPARE(link.canonicalFilePath(), QFileInfo(program + QStringLiteral("/Tvn")).canonicalFilePath());
     const QString store = dest.path() + QStringLiteral(TVN_SYSTEM_STORE_FILE);
     QCOMPARE(VersionCaption(store), QStringLiteral("版本号：%1").arg(QStringLiteral(TVN_VERSION)));
+    QVERIFY2(!QFileInfo::exists(program + QLatin1Char('/') + QLatin1String(BuildTreeStore)),
+             "the build tree's own store stays in the build tree");
+
+    // No installed file names a local address: on a shared machine another user could answer
+    // there. The online parts stay off until an administrator names the service.
+    QDirIterator files(prefix, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QByteArray bytes = readFile(file);
+        for (const char *local : {"127.0.0.1", "localhost", "[::1]"})
+            QVERIFY2(!bytes.contains(local), qPrintable(file + QLatin1Char(' ') + QLatin1String(local)));
+    }
+    QSettings shipped(program + QStringLiteral("/System/NewSendConfig.ini"), QSettings::IniFormat);
+    for (const char *key : {"Service/WebUrl", "Service/DownloadUrl", "NewsPath/path"})
+        QVERIFY2(shipped.contains(QLatin1String(key)) && shipped.value(QLatin1String(key)).toString().isEmpty(), key);
+    // The catalogue key is the project's release key, not the one the build made for its
+    // stand-in.
+    const QByteArray releaseKey = readFile(QStringLiteral(TVN_SOURCE_DIR "/assets/keys/DownloadKey.pem"));
+    QVERIFY(releaseKey.startsWith("-----BEGIN PUBLIC KEY-----"));
+    QCOMPARE(readFile(program + QStringLiteral("/System/DownloadKey.pem")), releaseKey);
+    QVERIFY(readFile(QStringLiteral(TVN_BINARY_DIR "/app/System/DownloadKey.pem")) != releaseKey);
 
     const QString home = dest.filePath(QStringLiteral("home"));
     QDir().mkpath(home);

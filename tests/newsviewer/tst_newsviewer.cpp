@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QApplication>
+#include <QDesktopServices>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QImage>
@@ -33,8 +34,31 @@ const QByteArray kNewsPage
                         "<style>body { margin: 8px; border: 3px solid red; }</style></head>"
                         "<body><p>建筑精选</p></body></html>");
 
-// The news server: one page at "/" and "/news", a redirect to it at "/moved". It can go away
-// and come back on the same port.
+// A news list whose headlines open new windows, as the real news page's do: a headline over
+// the top left corner, a link of another scheme beside it, and a window the page opens by
+// itself once loaded.
+const QByteArray kLinksPage = QByteArrayLiteral(
+    "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>links</title><style>"
+    "body { margin: 0 } a { display: block; position: absolute; top: 0; width: 200px;"
+    " height: 100px; font-size: 30px }</style></head><body>"
+    "<a id=\"lead\" style=\"left: 0\" target=\"_blank\" href=\"/story?id=1\">头条</a>"
+    "<a id=\"file\" style=\"left: 300px\" target=\"_blank\" href=\"file:///etc/hostname\">文件</a>"
+    "<script>window.onload = function () { window.open('/popup', '_blank'); };</script>"
+    "</body></html>");
+
+// Records the addresses the desktop is asked to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public slots:
+    void open(const QUrl &url) { opened.append(url.toString()); }
+
+public:
+    QStringList opened;
+};
+
+// The news server: one page at "/" and "/news", a redirect to it at "/moved", the headline
+// list at "/links". It can go away and come back on the same port.
 class NewsServer
 {
 public:
@@ -45,6 +69,9 @@ public:
         };
         m_http.route(QStringLiteral("/"), page);
         m_http.route(QStringLiteral("/news"), page);
+        m_http.route(QStringLiteral("/links"), [] {
+            return QHttpServerResponse(QByteArrayLiteral("text/html; charset=utf-8"), kLinksPage);
+        });
         m_http.route(QStringLiteral("/moved"), [this] {
             QHttpServerResponse moved(QHttpServerResponder::StatusCode::Found);
             moved.setHeader(QByteArrayLiteral("Location"), address("/news").toUtf8());
@@ -315,6 +342,37 @@ private slots:
         QCOMPARE(look.margin, QStringLiteral("0px"));
         QCOMPARE(look.border, QStringLiteral("none"));
         QCOMPARE(look.computedMargin, QStringLiteral("0px"));
+    }
+
+    // A headline that opens a new window goes to the user's browser; other schemes and
+    // windows the page opens by itself go nowhere.
+    void headlineOpensInTheBrowser()
+    {
+        UrlRecorder browser;
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::setUrlHandler(QLatin1String(scheme), &browser, "open");
+        QVERIFY(m_server->start());
+        setNewsPath(m_server->address("/links"));
+        TNewSendFrm frm(m_settings);
+        QSignalSpy loaded(frm.NewsWeb, &QWebEngineView::loadFinished);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QTRY_COMPARE_WITH_TIMEOUT(loaded.size(), 1, kLoadTimeout);
+        QCOMPARE(readBody(frm.NewsWeb).title, QStringLiteral("links"));
+        QTest::qWait(300);
+        QCOMPARE(browser.opened, QStringList());
+
+        QWidget *surface = frm.NewsWeb->focusProxy();
+        QVERIFY(surface);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(400, 50));
+        QTest::qWait(300);
+        QTest::mouseClick(surface, Qt::LeftButton, {}, QPoint(50, 50));
+        QTRY_COMPARE_WITH_TIMEOUT(browser.opened.size(), 1, kLoadTimeout);
+        QCOMPARE(browser.opened, QStringList{m_server->address("/story?id=1")});
+        // The viewer itself stays on its page.
+        QCOMPARE(frm.NewsWeb->url().toString(), m_server->address("/links"));
+        for (const char *scheme : {"http", "https", "file"})
+            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
     }
 
     void redirectedPageKeepsItsOwnStyle()

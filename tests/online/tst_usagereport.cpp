@@ -1,4 +1,5 @@
 #include "platform/AdapterAddress.h"
+#include "platform/RegistryStore.h"
 #include "core/CoreCommon.h"
 #include "online/UsageReport.h"
 
@@ -103,10 +104,26 @@ private slots:
     {
         const QString settings = m_dir.filePath(QStringLiteral("System/NewSendConfig.ini"));
         QFile::remove(settings);
-        QCOMPARE(ServiceBaseUrl(), QStringLiteral("http://127.0.0.1:8731"));
+        // No built-in address: the report stays off until one is set.
+        QCOMPARE(ServiceBaseUrl(), QString());
+        QCOMPARE(DownloadBaseUrl(), QString());
+        // An administrator's value in the installation store reaches every user...
+        QTemporaryDir etc;
+        const QString store = etc.filePath(QStringLiteral("TvN.ini"));
+        QFile file(store);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\nVer=1.0.0\n\n[Service]\nWebUrl=http://tvn.example\n"
+                   "DownloadUrl=http://dl.example\n");
+        file.close();
+        platform::RegistryStore::setDefaultSystemFile(store);
+        QCOMPARE(ServiceBaseUrl(), QStringLiteral("http://tvn.example"));
+        QCOMPARE(DownloadBaseUrl(), QStringLiteral("http://dl.example"));
+        // ...unless the settings file names one.
         WriteSettingsValue(settings, QStringLiteral("Service"), QStringLiteral("WebUrl"),
                            QStringLiteral("http://127.0.0.1:9999"));
         QCOMPARE(ServiceBaseUrl(), QStringLiteral("http://127.0.0.1:9999"));
+        QCOMPARE(DownloadBaseUrl(), QStringLiteral("http://dl.example"));
+        platform::RegistryStore::setDefaultSystemFile({});
         QFile::remove(settings);
     }
 

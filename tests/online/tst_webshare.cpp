@@ -191,20 +191,70 @@ private slots:
             QCOMPARE(WebSharePlatCode(TWebSharePlat(i)), codes.at(i));
     }
 
-    // The file that comes with the installation gives a working web address.
+    // The file that comes with the installation gives a working web address on the service
+    // the settings name, and none without one.
     void shippedFile()
     {
         const QString file = QStringLiteral(TVN_SYSTEM_DIR "/WebShare.ini");
         if (!QFile::exists(file))
             QSKIP("System tree not built");
-        const TWebShare share(file, opener());
+        const TWebShare share(file, opener(), QStringLiteral("https://tvn.example"));
         share.RunWebShare(wspSinaMiniBlog);
         QCOMPARE(m_opened.size(), 1);
         const QUrl url(m_opened.first(), QUrl::StrictMode);
         QVERIFY2(url.isValid(), qPrintable(m_opened.first()));
-        QVERIFY(url.scheme() == "http" || url.scheme() == "https");
+        QCOMPARE(url.scheme(), QStringLiteral("https"));
+        QCOMPARE(url.host(), QStringLiteral("tvn.example"));
         QVERIFY(url.query().contains("sinaminiblog"));
+        QVERIFY(url.query().contains("url=https://tvn.example/"));
         QVERIFY(m_opened.first().endsWith("&content=content"));
+
+        const TWebShare off(file, opener());
+        QVERIFY(!QUrl(off.ShareAddress(wspQZone)).isValid()
+                || QUrl(off.ShareAddress(wspQZone)).scheme().isEmpty());
+    }
+
+    // Addresses given on the service take the service address they are read with.
+    void serviceRelativeAddresses_data()
+    {
+        QTest::addColumn<QString>("base");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("pageUrl");
+        QTest::addColumn<QString>("opened");
+
+        QTest::newRow("on the service")
+            << "http://svc.example" << "/Share.aspx?w=%s&u=%s&t=%s&s=%s&i=%s&p=%s" << "/"
+            << "http://svc.example/Share.aspx?w=qzone&u=http://svc.example/&t=T&s=S&i=I"
+               "&p=http://svc.example/p.png&content=content";
+        QTest::newRow("base with a slash")
+            << "http://svc.example:81/" << "/S?w=%s&u=%s" << "/home"
+            << "http://svc.example:81/S?w=qzone&u=http://svc.example:81/home&content=content";
+        QTest::newRow("no service") << "" << "/S?w=%s&u=%s" << "/"
+                                    << "/S?w=qzone&u=/&content=content";
+        QTest::newRow("absolute stays") << "http://svc.example" << "http://share.example/?w=%s&u=%s"
+                                        << "http://page.example/"
+                                        << "http://share.example/?w=qzone&u=http://page.example/"
+                                           "&content=content";
+        QTest::newRow("scheme-relative stays")
+            << "http://svc.example" << "//share.example/?w=%s" << "/"
+            << "//share.example/?w=qzone&content=content";
+    }
+
+    void serviceRelativeAddresses()
+    {
+        QFETCH(QString, base);
+        QFETCH(QString, format);
+        QFETCH(QString, pageUrl);
+        QFETCH(QString, opened);
+        const TWebShare share(writeIni({{"WSShareFormat", format},
+                                        {"WSUrl", pageUrl},
+                                        {"WSTitle", "T"},
+                                        {"WSSummary", "S"},
+                                        {"WSPublisherUuid", "I"},
+                                        {"WSPic", "/p.png"}}),
+                              opener(), base);
+        share.RunWebShare(wspQZone);
+        QCOMPARE(m_opened, QStringList{opened});
     }
 
 private:

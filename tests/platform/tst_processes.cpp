@@ -70,6 +70,8 @@ private slots:
     void programKindByContent();
     void shellOpenOpensOnlyWebAddressesAndFiles_data();
     void shellOpenOpensOnlyWebAddressesAndFiles();
+    void webBrowserFoundAsXdgOpenWouldFindIt_data();
+    void webBrowserFoundAsXdgOpenWouldFindIt();
 
 private:
     QTemporaryDir m_dir;
@@ -246,6 +248,56 @@ void TestProcesses::shellOpenOpensOnlyWebAddressesAndFiles()
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("refused to open")));
     QCOMPARE(platform::shellOpen(target), opened);
     QCOMPARE(m_browser.opened, opened ? QStringList{url} : QStringList{});
+}
+
+void TestProcesses::webBrowserFoundAsXdgOpenWouldFindIt_data()
+{
+    QTest::addColumn<QStringList>("programs"); // name=script body, placed on the PATH
+    QTest::addColumn<QString>("browserVariable");
+    QTest::addColumn<bool>("found");
+
+    const QString xdgOpen = QStringLiteral("xdg-open=exit 3");
+    const QString handler = QStringLiteral(
+        "xdg-mime=[ \"$3\" = x-scheme-handler/https ] && echo firefox-esr.desktop; exit 0");
+    const QString noHandler = QStringLiteral("xdg-mime=exit 0");
+    QTest::newRow("nothing at all") << QStringList() << QString() << false;
+    QTest::newRow("xdg-open without a handler")
+        << QStringList{xdgOpen, noHandler} << QString() << false;
+    QTest::newRow("xdg-open with a handler") << QStringList{xdgOpen, handler} << QString() << true;
+    QTest::newRow("handler but no xdg-open") << QStringList{handler} << QString() << false;
+    QTest::newRow("xdg-mime fails") << QStringList{xdgOpen, QStringLiteral("xdg-mime=echo x; exit 4")}
+                                    << QString() << false;
+    QTest::newRow("system browser alternative")
+        << QStringList{QStringLiteral("x-www-browser=exit 0")} << QString() << true;
+    QTest::newRow("BROWSER set") << QStringList() << QStringLiteral("lynx") << true;
+}
+
+void TestProcesses::webBrowserFoundAsXdgOpenWouldFindIt()
+{
+    QFETCH(QStringList, programs);
+    QFETCH(QString, browserVariable);
+    QFETCH(bool, found);
+
+    QTemporaryDir bin;
+    for (const QString &program : programs) {
+        const QString name = program.section(QLatin1Char('='), 0, 0);
+        QVERIFY(!writeScript(bin.filePath(name), program.section(QLatin1Char('='), 1).toUtf8() + '\n')
+                     .isEmpty());
+    }
+    const QByteArray oldPath = qgetenv("PATH");
+    const QByteArray oldBrowser = qgetenv("BROWSER");
+    const QByteArray oldDefault = qgetenv("DEFAULT_BROWSER");
+    qputenv("PATH", QFile::encodeName(bin.path()));
+    qunsetenv("DEFAULT_BROWSER");
+    if (browserVariable.isEmpty())
+        qunsetenv("BROWSER");
+    else
+        qputenv("BROWSER", browserVariable.toUtf8());
+    const bool result = platform::webBrowserFound(QUrl(QStringLiteral("https://example.com/")));
+    qputenv("PATH", oldPath);
+    qputenv("BROWSER", oldBrowser);
+    qputenv("DEFAULT_BROWSER", oldDefault);
+    QCOMPARE(result, found);
 }
 
 QTEST_MAIN(TestProcesses)

@@ -558,8 +558,8 @@ private slots:
                            QStringLiteral("http://127.0.0.1:9001/"));
         frm.lblRegisterClick();
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        QCOMPARE(browser.opened, (QStringList{QStringLiteral("http://127.0.0.1:8731/Register.aspx"),
-                                              QStringLiteral("http://127.0.0.1:9001/Register.aspx")}));
+        // Without a service address the link opens nothing.
+        QCOMPARE(browser.opened, (QStringList{QStringLiteral("http://127.0.0.1:9001/Register.aspx")}));
     }
 
     void windowButtons()

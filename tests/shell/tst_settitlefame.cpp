@@ -1,6 +1,7 @@
 #include "platform/AppError.h"
 #include "shell/Common.h"
 #include "shell/SetTitlefame.h"
+#include "shell/WindowDrag.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,60 @@ private slots:
                          buttons, Qt::NoModifier);
         QApplication::sendEvent(title->imgtitle, &move);
         QCOMPARE(started.count(), moves);
+    }
+
+    // The window system moves the dialog where it can; where it refuses (it returns false),
+    // the dialog follows the mouse itself instead of staying put.
+    void dragMovesTheDialog_data()
+    {
+        QTest::addColumn<bool>("systemMoves");
+        QTest::newRow("window system moves it") << true;
+        QTest::newRow("window system cannot") << false;
+    }
+
+    void dragMovesTheDialog()
+    {
+        QFETCH(bool, systemMoves);
+        int asked = 0;
+        TWindowDrag::SetSystemMove([&](QWindow *) {
+            ++asked;
+            return systemMoves;
+        });
+        QWidget dialog(nullptr, Qt::Window | Qt::FramelessWindowHint);
+        dialog.resize(355, 200);
+        auto *title = new TSetTitlefame(&dialog);
+        dialog.move(100, 120);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        const QPoint start = dialog.pos();
+        QSignalSpy started(title, &TSetTitlefame::systemMoveStarted);
+        const auto send = [&](QEvent::Type type, QPoint global, Qt::MouseButton button,
+                              Qt::MouseButtons buttons) {
+            QMouseEvent event(type, QPointF(50, 10), QPointF(global), button, buttons,
+                              Qt::NoModifier);
+            QApplication::sendEvent(title->imgtitle, &event);
+        };
+        const QPoint grab = start + QPoint(50, 10);
+        send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + QPoint(30, 20), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, grab + QPoint(70, 50), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, grab + QPoint(70, 50), Qt::LeftButton, Qt::NoButton);
+        // Once the window follows the mouse it is not asked again in that drag; while the
+        // window system moves it, no move reaches the window (here each one asks again).
+        QCOMPARE(asked, systemMoves ? 2 : 1);
+        QCOMPARE(started.count(), asked);
+        QTRY_COMPARE(dialog.pos(), systemMoves ? start : start + QPoint(70, 50));
+
+        // A move without the button moves nothing; the next drag asks again.
+        const QPoint now = dialog.pos();
+        send(QEvent::MouseMove, now + QPoint(5, 5), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(dialog.pos(), now);
+        send(QEvent::MouseButtonPress, now + QPoint(50, 10), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, now + QPoint(40, 0), Qt::NoButton, Qt::LeftButton);
+        QCOMPARE(asked, systemMoves ? 3 : 2);
+        QTRY_COMPARE(dialog.pos(), systemMoves ? now : now + QPoint(-10, -10));
+        send(QEvent::MouseButtonRelease, now + QPoint(40, 0), Qt::LeftButton, Qt::NoButton);
+        TWindowDrag::SetSystemMove({});
     }
 
     void loadsTheSkinPicture_data()

@@ -318,7 +318,12 @@ void TestSystemTree::webShare()
     QCOMPARE(format.count(QLatin1Char('%')), 6);
     for (const char *key : {"WSUrl", "WSTitle", "WSSummary", "WSPublisherUuid", "WSPic"})
         QVERIFY2(!ini.value(QLatin1String(key)).toString().contains(QLatin1Char('%')), key);
-    QVERIFY(format.startsWith(localService + QLatin1Char('/')));
+    // The addresses are on the service that NewSendConfig.ini names: no second copy of it.
+    for (const char *key : {"WSShareFormat", "WSUrl", "WSPic"}) {
+        const QString value = ini.value(QLatin1String(key)).toString();
+        QVERIFY2(value.startsWith(QLatin1Char('/')) && !value.startsWith(QStringLiteral("//")),
+                 key);
+    }
 }
 
 void TestSystemTree::databases_data()
