@@ -61,9 +61,27 @@ void TAddViewItem::SetAddViewItemType(TAddViewItemType AValue)
     if (FAddViewItemType == AValue)
         return;
     FAddViewItemType = AValue;
+    // The word belongs to the failure it explains.
+    if (AValue != avitDownloadeFailed)
+        FFailText.clear();
     Repaint();
     if (FKVListView)
         FKVListView->NotifyAccessibleState(this);
+}
+
+void TAddViewItem::SetFailText(const QString &AValue)
+{
+    if (FFailText == AValue)
+        return;
+    FFailText = AValue;
+    Repaint();
+    if (FKVListView)
+        FKVListView->NotifyAccessibleState(this);
+}
+
+QRect TAddViewItem::FailTextRect() const
+{
+    return QRect(0, 1, FBounds.width(), 14);
 }
 
 void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
@@ -195,6 +213,14 @@ void TAddViewItem::Paint(QPainter &painter) const
         painter.setLayoutDirection(FKVListView ? FKVListView->layoutDirection() : Qt::LeftToRight);
         painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                          FCaption);
+    }
+
+    if (FAddViewItemType == avitDownloadeFailed && !FFailText.isEmpty()) {
+        QFont small = font;
+        small.setPixelSize(11);
+        painter.setFont(small);
+        painter.setPen(QColor(190, 0, 0));
+        painter.drawText(FailTextRect(), Qt::AlignCenter | Qt::TextSingleLine, FFailText);
     }
 
     const QString badge = BadgeText();
