@@ -81,7 +81,9 @@ void TAddViewItem::SetFailText(const QString &AValue)
 
 QRect TAddViewItem::FailTextRect() const
 {
-    return QRect(0, 1, FBounds.width(), 14);
+    // A strip across the foot of the picture, below the badge and above the caption.
+    const QRect area = StateArea();
+    return QRect(2, area.top() + area.height() - 13, FBounds.width() - 4, 15);
 }
 
 void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
@@ -218,9 +220,16 @@ void TAddViewItem::Paint(QPainter &painter) const
     if (FAddViewItemType == avitDownloadeFailed && !FFailText.isEmpty()) {
         QFont small = font;
         small.setPixelSize(11);
+        const QRect strip = FailTextRect();
+        const int textWidth = QFontMetrics(small).horizontalAdvance(FFailText) + 8;
+        const QRect pill(strip.left() + qMax(0, (strip.width() - textWidth) / 2), strip.top(),
+                         qMin(strip.width(), textWidth), strip.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(160, 20, 20, 235));
+        painter.drawRoundedRect(QRectF(pill), 3, 3);
         painter.setFont(small);
-        painter.setPen(QColor(190, 0, 0));
-        painter.drawText(FailTextRect(), Qt::AlignCenter | Qt::TextSingleLine, FFailText);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, FFailText);
     }
 
     const QString badge = BadgeText();

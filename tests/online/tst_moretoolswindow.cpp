@@ -328,6 +328,8 @@ private slots:
         TAddViewItem *tile = tileOf(QStringLiteral("钢筋重量"));
         click(tile);
         QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloadeFailed, 60000);
+        // The download went through: it is the installation that failed, and the tile says so.
+        QCOMPARE(tile->FailText(), TfrmMoreTools::InstallFailedText());
         QVERIFY(!QFile::exists(m_fx->path("System/Tools/RebarWeight/RebarWeight")));
         QVERIFY(!QFile::exists(m_fx->path("System/Tools/RebarWeight/calc.ini")));
         QVERIFY(!m_window->ItemChanged());
