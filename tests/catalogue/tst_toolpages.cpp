@@ -312,10 +312,14 @@ void TestToolPages::mainWindowShowsBothPages()
     parts.showError = [this](const QString &message) { m_errors.append(message); };
     TtvnMainFrm window(std::move(parts));
     auto *toolBox = qobject_cast<TfrmToolBox *>(window.frmToolBox);
-    auto *games = qobject_cast<TfrmGameBox *>(window.frmGameBox1);
-    QVERIFY(toolBox && games);
+    QVERIFY(toolBox);
+    // The games page waits for the first painting.
+    QVERIFY(!window.frmGameBox1);
     window.tmrThreadUpdate->stop();
     QVERIFY(showAwayFromCursor(window));
+    QTRY_VERIFY(window.frmGameBox1);
+    auto *games = qobject_cast<TfrmGameBox *>(window.frmGameBox1);
+    QVERIFY(games);
 
     // Laid out before the first initialisation: the tiles are there and the more button
     // shows from the start.
