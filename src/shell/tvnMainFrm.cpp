@@ -358,11 +358,9 @@ void TtvnMainFrm::FirstShow()
     }
     if (imgtop->pixmap().isNull())
         ApplySkinPicture(BuiltinPicture(QStringLiteral("skin_default.png")), imgtop, imgbottom);
-    try {
-        btnToolBoxClick();
-    } catch (const AppError &error) {
-        errors.append(error.message());
-    }
+    // The tool box page shows with its tiles; its first initialisation (share pictures, the
+    // automatic login, the headlines) follows the first painting.
+    ShowPageOnly(PageShow, pgToolBox);
     Label2->setText(VersionCaption());
     DisableContextMenu(img1);
     DisableContextMenu(img2);
@@ -505,7 +503,10 @@ bool TtvnMainFrm::event(QEvent *event)
 {
     if (event->type() == QEvent::Paint && !FPagesScheduled) {
         FPagesScheduled = true;
-        QTimer::singleShot(0, this, [this] { BuildPagesWhenIdle(); });
+        QTimer::singleShot(0, this, [this] {
+            guard([this] { frmToolBox->IniData(); });
+            BuildPagesWhenIdle();
+        });
     }
     if (event->type() == QEvent::Type(WM_NEWSUPDATED)) {
         guard([this] { frmToolBox->InitNews(); });

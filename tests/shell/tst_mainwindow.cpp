@@ -283,7 +283,8 @@ private slots:
         frm.PageShow->setCurrentIndex(3);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        QCOMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
+        // The tool box page's first initialisation follows the first painting.
+        QTRY_COMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
         QCOMPARE(frm.PageShow->currentIndex(), 0);
         QVERIFY(frm.btnToolBox->DefaultDown());
         QCOMPARE(frm.Label2->text(), caption);
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors.first().contains(QLatin1String("ToolBox.png")), qPrintable(m_errors.first()));
         QCOMPARE(frm.btnPlay->GlyphPicture().toImage().pixelColor(1, 1), QColor(Qt::yellow));
-        QCOMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
+        QTRY_COMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
         QVERIFY(frm.Label2->text().startsWith(QStringLiteral("版本号：")));
         // Missing and broken files leave the pictures built into the window.
         const auto same = [](const QPixmap &a, const QPixmap &b) {
@@ -376,6 +377,8 @@ private slots:
         TtvnMainFrm frm(parts());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        // The tool box page's first initialisation follows the first painting.
+        QTRY_VERIFY(m_log.contains(QStringLiteral("toolBox.IniData")));
         m_log.clear();
         for (const QString &name : clicks) {
             auto *button = frm.findChild<TKVSpeedButton *>(name);
@@ -639,6 +642,8 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QVERIFY(toolBox);
+        // Its first initialisation, which follows the first painting, has run.
+        QTRY_COMPARE(toolBox->calls, 1);
         QTest::mouseClick(frm.btnWeather, Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgWeather));
 
