@@ -1,11 +1,21 @@
 // Starts Tvn and a bare Qt window alternately as child processes; each prints
 // "first-paint <VmHWM kB>" at its first painting and ends. Reports the median time from
-// process start to that line and the median peak memory, and the ratios Tvn / bare.
+// process start to that line and the median peak memory, and the ratios Tvn / bare. Then Tvn
+// alone with a remembered automatic login against a refused, a silent and a dripping service.
+#include "FaultServer.h"
+#include "core/CoreCommon.h"
+#include "online/UserLogin.h"
+#include "platform/RegistryStore.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSemaphore>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,10 +29,15 @@ struct Sample
     qint64 peakKb = -1;
 };
 
+// Where the child processes keep their installation store; empty: the user's own.
+QString g_configHome;
+
 Sample runOnce(const QString &program, const QStringList &arguments = {})
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    if (!g_configHome.isEmpty())
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), g_configHome);
     env.insert(QStringLiteral("TVN_FIRST_PAINT_PROBE"), QStringLiteral("1"));
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")) && !env.contains(QStringLiteral("DISPLAY")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -61,6 +76,94 @@ T median(std::vector<T> values)
 {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// A misbehaving login service on its own thread: the bench's own thread blocks on the child.
+class ServiceThread : public QThread
+{
+public:
+    explicit ServiceThread(faults::Fault AFault)
+        : m_fault(AFault)
+    {
+    }
+    quint16 port() const { return m_port; }
+
+protected:
+    void run() override
+    {
+        faults::FaultServer server;
+        server.set("/Data/fmHandler.ashx", m_fault);
+        m_port = server.port();
+        m_ready.release();
+        exec();
+    }
+
+public:
+    void startAndWait()
+    {
+        start();
+        m_ready.acquire();
+    }
+
+private:
+    faults::Fault m_fault;
+    quint16 m_port = 0;
+    QSemaphore m_ready;
+};
+
+// First paint of Tvn with a remembered automatic login, against a service that refuses the
+// connection, one that never answers and one that drips its answer.
+void rememberedLogin(const QString &tvn, int runs)
+{
+    QTemporaryDir config;
+    g_configHome = config.path();
+    TUserLogin(platform::RegistryStore(config.filePath(QStringLiteral("TvN/TvN.ini")), {}))
+        .SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash(QStringLiteral("pw")), true,
+                     true);
+    const QString settings = QFileInfo(tvn).absolutePath() + QStringLiteral("/System/NewSendConfig.ini");
+    QFile original(settings);
+    original.open(QIODevice::ReadOnly);
+    const QByteArray kept = original.readAll();
+    original.close();
+
+    ServiceThread silent(faults::Fault::Silent), drip(faults::Fault::Drip);
+    silent.startAndWait();
+    drip.startAndWait();
+    QTcpServer closed;
+    closed.listen(QHostAddress::LocalHost, 0);
+    const quint16 refusedPort = closed.serverPort();
+    closed.close();
+
+    auto useService = [&](quint16 port) {
+        WriteSettingsValue(settings, QStringLiteral("Service"), QStringLiteral("WebUrl"),
+                           QStringLiteral("http://127.0.0.1:%1").arg(port));
+    };
+    std::vector<double> refusedMs, silentMs, dripMs;
+    useService(refusedPort);
+    runOnce(tvn);
+    for (int i = 0; i < runs; ++i) {
+        useService(refusedPort);
+        refusedMs.push_back(runOnce(tvn).ms);
+        useService(silent.port());
+        silentMs.push_back(runOnce(tvn).ms);
+        useService(drip.port());
+        dripMs.push_back(runOnce(tvn).ms);
+    }
+    QFile restore(settings);
+    if (restore.open(QIODevice::WriteOnly))
+        restore.write(kept);
+    restore.close();
+    silent.quit();
+    drip.quit();
+    silent.wait();
+    drip.wait();
+    g_configHome.clear();
+
+    const double r = median(refusedMs), si = median(silentMs), d = median(dripMs);
+    std::printf("first painting with a remembered automatic login (median of %d): refused "
+                "connection %.1f ms, silent service %.1f ms (ratio %.2f), dripping service "
+                "%.1f ms (ratio %.2f) (target <= 1.10)\n",
+                runs, r, si, si / r, d, d / r);
 }
 
 } // namespace
@@ -110,5 +213,6 @@ int main(int argc, char *argv[])
     std::printf("Tvn against the bare window with the same captions: time ratio %.2f "
                 "(target <= 1.15), memory ratio %.2f\n",
                 tm / median(textMs), double(tk) / double(median(textKb)));
+    rememberedLogin(tvn, runs);
     return 0;
 }

@@ -6,6 +6,8 @@
 #include "shell/GuardedAction.h"
 
 #include <QFileInfo>
+#include <QPointer>
+#include <QTimer>
 
 namespace {
 
@@ -122,19 +124,28 @@ void TfrmToolBox::frmTools1lstToolsMoreButtonEvent(bool &ARefresh)
 {
     ARefresh = false;
     // The view has ended edit mode (and saved) already; without the online part that is all.
-    if (!FMoreTools.checkUpdate || !FMoreTools.showWindow)
+    if (!FMoreTools.checkUpdate || !FMoreTools.showWindow || FMoreToolsChecking)
         return;
-    if (FMoreTools.checkUpdate(this)) {
-        ARefresh = ShowMoreTools(false);
-        // Installed tools become tiles.
-        if (ARefresh)
-            InitToolsConfig();
-    } else {
-        ShowMoreTools(true);
-    }
+    FMoreToolsChecking = true;
+    // The page stays live while the server answers; the cursor says something is under way.
+    setCursor(Qt::BusyCursor);
+    QPointer<TfrmToolBox> self(this);
+    FMoreTools.checkUpdate(this, [self](MoreToolsCheck check) {
+        // The window runs its own loop: not from inside the check's signal.
+        if (self)
+            QTimer::singleShot(0, self, [self, check] {
+                guarded(self, [&] { self->MoreToolsChecked(check); });
+            });
+    });
 }
 
-bool TfrmToolBox::ShowMoreTools(bool ANull)
+void TfrmToolBox::MoreToolsChecked(MoreToolsCheck ACheck)
 {
-    return FMoreTools.showWindow(this, frmTools1->FToolsMgr, ANull);
+    FMoreToolsChecking = false;
+    unsetCursor();
+    // Installed tools become tiles.
+    if (FMoreTools.showWindow(this, frmTools1->FToolsMgr, ACheck)) {
+        InitToolsConfig();
+        frmTools1->lstTools->Relayout();
+    }
 }

@@ -14,16 +14,26 @@ class TfrmToolBox : public ShellPage
 {
     Q_OBJECT
 public:
+    // What the online catalogue check came to.
+    enum class MoreToolsCheck {
+        Found, // new or newer tools, their catalogue and pictures ready for the window
+        NoConnection, // the download server could not be reached in time
+        NothingNew, // every tool offered is installed already
+        NotVerified, // the catalogue could not be verified as the maker's
+    };
+
     // The online catalogue check and the more-tools window, which live in the online part.
     struct MoreTools
     {
-        // Checks the online catalogue; true when it found new or newer tools and has made
-        // their catalogue and pictures ready for the window.
-        std::function<bool(QWidget *owner)> checkUpdate;
-        // Shows the more-tools window modally over `owner` for the tool box's manager;
-        // `empty`: there is nothing to offer. Returns whether a tool was installed into the
-        // manager (the window saves the catalogue when it closes).
-        std::function<bool(QWidget *owner, TToolsMgr *toolsMgr, bool empty)> showWindow;
+        // Starts the check of the online catalogue and returns at once; `done` is called
+        // once on the event loop with the outcome (never when `owner` has gone meanwhile).
+        std::function<void(QWidget *owner, std::function<void(MoreToolsCheck)> done)>
+            checkUpdate;
+        // Shows the more-tools window modally over `owner` for the tool box's manager, with
+        // the tools found or with the word for what the check came to. Returns whether a
+        // tool was installed into the manager (the window saves the catalogue when it closes).
+        std::function<bool(QWidget *owner, TToolsMgr *toolsMgr, MoreToolsCheck check)>
+            showWindow;
     };
 
     explicit TfrmToolBox(QWidget *parent = nullptr);
@@ -48,7 +58,10 @@ public:
     void IniData() override;
     // Sets the tile frame's kind and loads the tools catalogue; hides the more button.
     void FrameResize();
+    // Starts the check; the window follows when it has ended. A press while a check runs
+    // does nothing more.
     void frmTools1lstToolsMoreButtonEvent(bool &ARefresh);
+    bool MoreToolsChecking() const { return FMoreToolsChecking; }
     void SetMoreToolsCount(int ACount);
     // Reloads the news headlines: the last step of the first initialisation, and again when
     // the news list was replaced.
@@ -66,5 +79,7 @@ protected:
 private:
     void Layout();
     void InitToolsConfig();
-    bool ShowMoreTools(bool ANull);
+    void MoreToolsChecked(MoreToolsCheck ACheck);
+
+    bool FMoreToolsChecking = false;
 };

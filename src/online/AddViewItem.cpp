@@ -61,9 +61,29 @@ void TAddViewItem::SetAddViewItemType(TAddViewItemType AValue)
     if (FAddViewItemType == AValue)
         return;
     FAddViewItemType = AValue;
+    // The word belongs to the failure it explains.
+    if (AValue != avitDownloadeFailed)
+        FFailText.clear();
     Repaint();
     if (FKVListView)
         FKVListView->NotifyAccessibleState(this);
+}
+
+void TAddViewItem::SetFailText(const QString &AValue)
+{
+    if (FFailText == AValue)
+        return;
+    FFailText = AValue;
+    Repaint();
+    if (FKVListView)
+        FKVListView->NotifyAccessibleState(this);
+}
+
+QRect TAddViewItem::FailTextRect() const
+{
+    // A strip across the foot of the picture, below the badge and above the caption.
+    const QRect area = StateArea();
+    return QRect(2, area.top() + area.height() - 13, FBounds.width() - 4, 15);
 }
 
 void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
@@ -195,6 +215,21 @@ void TAddViewItem::Paint(QPainter &painter) const
         painter.setLayoutDirection(FKVListView ? FKVListView->layoutDirection() : Qt::LeftToRight);
         painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                          FCaption);
+    }
+
+    if (FAddViewItemType == avitDownloadeFailed && !FFailText.isEmpty()) {
+        QFont small = font;
+        small.setPixelSize(11);
+        const QRect strip = FailTextRect();
+        const int textWidth = QFontMetrics(small).horizontalAdvance(FFailText) + 8;
+        const QRect pill(strip.left() + qMax(0, (strip.width() - textWidth) / 2), strip.top(),
+                         qMin(strip.width(), textWidth), strip.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(160, 20, 20, 235));
+        painter.drawRoundedRect(QRectF(pill), 3, 3);
+        painter.setFont(small);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, FFailText);
     }
 
     const QString badge = BadgeText();

@@ -56,7 +56,13 @@ public:
     int Progress() const { return FProgress; }
     void SetProgress(int AValue);
     TAddViewItemType AddViewItemType() const { return FAddViewItemType; }
+    // Leaving the failed state forgets the failure's word.
     void SetAddViewItemType(TAddViewItemType AValue);
+    // In the failed state: a short word on what failed, drawn across the tile's top (empty:
+    // the badge alone).
+    QString FailText() const { return FFailText; }
+    void SetFailText(const QString &AValue);
+    QRect FailTextRect() const;
 
     int ViewItemIndex() const { return FViewItemIndex; }
     TKVAddListView *KVListView() const { return FKVListView; }
@@ -110,6 +116,7 @@ private:
 
     QString FCaption;
     QString FHint;
+    QString FFailText;
     QRect FBounds {0, 0, 80, 85};
     bool FOnPage = false;
 };

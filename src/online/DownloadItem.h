@@ -9,6 +9,7 @@
 
 class QNetworkReply;
 class QSaveFile;
+class QTimer;
 class TMultiDownLoader;
 
 // One job of a TMultiDownLoader: an address and the local file it is stored under. The file
@@ -32,6 +33,8 @@ public:
     // Size of the file on the server; -1 while unknown.
     qint64 BytesTotal() const { return FBytesTotal; }
     QString ErrorString() const { return FErrorString; }
+    // Failed because nothing arrived for the downloader's time-out.
+    bool Stalled() const { return FStalled; }
     TMultiDownLoader *Downloader() const { return FDownloader; }
 
 private:
@@ -43,6 +46,8 @@ private:
     qint64 FBytesReceived = 0;
     qint64 FBytesTotal = -1;
     QString FErrorString;
+    bool FStalled = false;
     QPointer<QNetworkReply> FReply;
+    QTimer *FStallTimer = nullptr;
     std::unique_ptr<QSaveFile> FFile;
 };

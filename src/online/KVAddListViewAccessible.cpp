@@ -230,8 +230,10 @@ QString KVAddListViewAccessible::stateText(const TAddViewItem *tile)
     case avitDownloading:
         return QStringLiteral("正在下载 %1%").arg(tile->Progress());
     case avitDownloaded:
-    case avitDownloadeFailed:
         return tile->BadgeText();
+    case avitDownloadeFailed:
+        return tile->FailText().isEmpty() ? tile->BadgeText()
+                                          : tile->FailText() + QLatin1Char(' ') + tile->BadgeText();
     case avitNormal:
         break;
     }

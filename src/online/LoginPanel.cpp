@@ -13,8 +13,37 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
+
+// Runs an action once, on the turn of the loop after the watched window's first painting.
+class FirstPaintWatcher : public QObject
+{
+public:
+    FirstPaintWatcher(QWidget *AWindow, std::function<void()> AAction)
+        : QObject(AWindow)
+        , FAction(std::move(AAction))
+    {
+        AWindow->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            QTimer::singleShot(0, parent(), std::move(FAction));
+            deleteLater();
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> FAction;
+};
 
 constexpr int kWidth = 244;
 constexpr int kHeight = 82;
@@ -115,7 +144,24 @@ void TLoginPanel::SetUserLogin(bool AValue)
 
 void TLoginPanel::AutoLogin()
 {
-    SetUserLogin(FUserLogin.AutoCheckLogin());
+    FAutoLoginRunning = true;
+    FUserLogin.BeginAutoCheckLogin(this, [this](TUserLogin::Outcome outcome) {
+        FAutoLoginRunning = false;
+        guarded(this, [&] { SetUserLogin(outcome == TUserLogin::Outcome::Accepted); });
+    });
+}
+
+void TLoginPanel::AutoLoginAfterFirstPaint()
+{
+    QWidget *top = window();
+    if (!top->isVisible()) {
+        QTimer::singleShot(0, this, [this] { AutoLogin(); });
+        return;
+    }
+    // The window shows first; the login waits for its first painting.
+    new FirstPaintWatcher(top, [this] { AutoLogin(); });
+    // A window that has painted already paints again now.
+    top->update();
 }
 
 void TLoginPanel::btnLoginClick()

@@ -31,9 +31,14 @@ public:
     // Shows the logged-in panel with the account of the shared login, or logs out and shows
     // the logo.
     void SetUserLogin(bool AValue);
-    // The login step of the page's first initialisation: the remembered automatic login,
-    // silent whatever its outcome.
+    // The remembered automatic login, silent whatever its outcome. It runs on the event
+    // loop: the panel changes when the answer arrives, within the login's deadline.
     void AutoLogin();
+    // The login step of the page's first initialisation: AutoLogin once the window has
+    // painted for the first time (at once when the window is not shown).
+    void AutoLoginAfterFirstPaint();
+    // Whether the automatic login waits for the service.
+    bool AutoLoginRunning() const { return FAutoLoginRunning; }
 
     void btnLoginClick();
     void btnUnLoginClick();
@@ -43,4 +48,5 @@ public:
 
 private:
     TUserLogin &FUserLogin;
+    bool FAutoLoginRunning = false;
 };

@@ -5,6 +5,10 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QObject;
+
 class TToolsMgr;
 
 // Installing one downloaded tool and tidying the more-tools catalogue afterwards.
@@ -24,6 +28,14 @@ constexpr int kInstallTimeoutMs = 10 * 60 * 1000;
 TConfigViteItem *InstallMoreTool(const TConfigViteItem *AEntry, TConfigViewItemType AShowType,
                                  TToolsMgr *AToolsMgr, const QString &AMoreToolsPath,
                                  const QString &AToolsPath, int ATimeoutMs = kInstallTimeoutMs);
+
+// The same with the copying and the package run on a worker thread: returns at once, and
+// `ADone` is called on AContext's thread with the entry (or nullptr) when it has ended, unless
+// AContext has gone by then. The manager is changed only in that call.
+void InstallMoreToolAsync(const TConfigViteItem *AEntry, TConfigViewItemType AShowType,
+                          TToolsMgr *AToolsMgr, const QString &AMoreToolsPath,
+                          const QString &AToolsPath, int ATimeoutMs, QObject *AContext,
+                          std::function<void(TConfigViteItem *)> ADone);
 
 // Removes the entries with the given ItemIDs from the more-tools catalogue file, so that the
 // next window does not offer installed tools again. A missing or empty file is left alone.

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QSaveFile>
+#include <QTimer>
 
 TDownloadItem::TDownloadItem(TMultiDownLoader *AOwner)
     : QObject(AOwner)
@@ -56,6 +57,8 @@ bool TMultiDownLoader::Owns(const QObject *AObject) const
 
 void TMultiDownLoader::Detach(TDownloadItem *AItem)
 {
+    if (AItem->FStallTimer)
+        AItem->FStallTimer->stop();
     if (AItem->FReply) {
         QNetworkReply *reply = AItem->FReply;
         AItem->FReply = nullptr;
@@ -77,6 +80,7 @@ void TMultiDownLoader::Start(TDownloadItem *AItem)
     AItem->FBytesReceived = 0;
     AItem->FBytesTotal = -1;
     AItem->FErrorString.clear();
+    AItem->FStalled = false;
     AItem->FStatus = TDownloadItem::dsRunning;
 
     if (!AItem->URL.isValid() || AItem->LocalFile.isEmpty()) {
@@ -92,9 +96,26 @@ void TMultiDownLoader::Start(TDownloadItem *AItem)
     }
 
     QNetworkRequest request(AItem->URL);
-    request.setTransferTimeout(FTimeoutMs);
     QNetworkReply *reply = FManager->get(request);
     AItem->FReply = reply;
+    // Silence from the server is timed here, from the start and anew with every piece that
+    // arrives, so that a stall is told apart from other failures.
+    if (FTimeoutMs > 0) {
+        if (!AItem->FStallTimer) {
+            AItem->FStallTimer = new QTimer(AItem);
+            AItem->FStallTimer->setSingleShot(true);
+            connect(AItem->FStallTimer, &QTimer::timeout, this, [this, AItem] {
+                if (!AItem->isRunning())
+                    return;
+                Fail(AItem, QStringLiteral("nothing arrived for %1 ms").arg(FTimeoutMs), true);
+            });
+        }
+        AItem->FStallTimer->start(FTimeoutMs);
+        connect(reply, &QNetworkReply::metaDataChanged, this, [AItem, reply] {
+            if (AItem->FReply == reply && AItem->FStallTimer)
+                AItem->FStallTimer->start();
+        });
+    }
     // Progress is counted here from what arrives: the reply's own progress signal is held
     // back for data that arrives in one burst.
     connect(reply, &QNetworkReply::readyRead, this, [this, AItem] { ReadAvailable(AItem); });
@@ -112,6 +133,8 @@ void TMultiDownLoader::ReadAvailable(TDownloadItem *AItem)
     const QByteArray bytes = reply->isOpen() ? reply->readAll() : QByteArray();
     if (bytes.isEmpty())
         return;
+    if (AItem->FStallTimer && AItem->FStallTimer->isActive())
+        AItem->FStallTimer->start();
     if (AItem->FFile->write(bytes) != bytes.size()) {
         Fail(AItem, AItem->FFile->errorString());
         return;
@@ -122,11 +145,12 @@ void TMultiDownLoader::ReadAvailable(TDownloadItem *AItem)
     emit progress(AItem, AItem->FBytesReceived, AItem->FBytesTotal);
 }
 
-void TMultiDownLoader::Fail(TDownloadItem *AItem, const QString &AError)
+void TMultiDownLoader::Fail(TDownloadItem *AItem, const QString &AError, bool AStalled)
 {
     Detach(AItem);
     AItem->FStatus = TDownloadItem::dsFailed;
     AItem->FErrorString = AError;
+    AItem->FStalled = AStalled;
     emit finished(AItem);
 }
 
@@ -161,6 +185,8 @@ void TMultiDownLoader::Finish(TDownloadItem *AItem)
     }
     AItem->FFile.reset();
     AItem->FReply = nullptr;
+    if (AItem->FStallTimer)
+        AItem->FStallTimer->stop();
     reply->deleteLater();
     AItem->FBytesReceived = written;
     if (AItem->FBytesTotal < 0)

@@ -24,7 +24,8 @@ public:
 
     // Starts the job (again, from the beginning when it ran before); returns at once.
     void Start(TDownloadItem *AItem);
-    // Starts the job and waits until it has ended; user input is held back meanwhile.
+    // Starts the job and waits in a local loop until it has ended; user input is held back
+    // meanwhile. Not for windows: they use Start and the signals.
     void StartSync(TDownloadItem *AItem);
     // Every job not yet succeeded, one after another, waiting for each.
     void StartAllSync();
@@ -32,7 +33,8 @@ public:
     void Stop(TDownloadItem *AItem);
     void StopAll();
 
-    // A transfer that receives nothing for this long fails (0: never).
+    // A transfer that receives nothing for this long has stalled and fails, Stalled() set
+    // (0: never).
     void SetTimeout(int AMilliseconds) { FTimeoutMs = AMilliseconds; }
     int Timeout() const { return FTimeoutMs; }
 
@@ -44,9 +46,9 @@ private:
     void ReadAvailable(TDownloadItem *AItem);
     void Finish(TDownloadItem *AItem);
     void Detach(TDownloadItem *AItem);
-    void Fail(TDownloadItem *AItem, const QString &AError);
+    void Fail(TDownloadItem *AItem, const QString &AError, bool AStalled = false);
 
     QNetworkAccessManager *FManager;
     QList<TDownloadItem *> FItems;
-    int FTimeoutMs = 30000;
+    int FTimeoutMs = 20000;
 };

@@ -24,7 +24,7 @@ void TOnlineToolBox::InitShareButtons()
 
 void TOnlineToolBox::InitLogin()
 {
-    LoginPanel->AutoLogin();
+    LoginPanel->AutoLoginAfterFirstPaint();
 }
 
 void TOnlineToolBox::SetUserLogin(bool AValue)

@@ -29,26 +29,47 @@ TToolsUpdateManage::TToolsUpdateManage(platform::RegistryStore AStore, QString A
 
 TToolsUpdateManage::~TToolsUpdateManage() = default;
 
+TDownloadInfo TToolsUpdateManage::CatalogueDownload() const
+{
+    return {{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml"), FMoreToolsConfig};
+}
+
+TDownloadInfo TToolsUpdateManage::SignatureDownload() const
+{
+    return {{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()};
+}
+
+void TToolsUpdateManage::ForgetCatalogue() const
+{
+    DeleteFileIfExists(FMoreToolsConfig);
+    DeleteFileIfExists(SignatureFile());
+}
+
+bool TToolsUpdateManage::CatalogueArrived() const
+{
+    return !IsFileMissingOrEmpty(FMoreToolsConfig);
+}
+
+bool TToolsUpdateManage::VerifyCatalogue() const
+{
+    // A catalogue that is not the maker's names packages nobody vouches for: none at all.
+    if (VerifyDetachedSignature(FMoreToolsConfig, SignatureFile(), FPublicKeyFile))
+        return true;
+    ForgetCatalogue();
+    return false;
+}
+
 bool TToolsUpdateManage::CheckUpdate()
 {
     // An old catalogue never survives a failed check.
-    DeleteFileIfExists(FMoreToolsConfig);
-    DeleteFileIfExists(SignatureFile());
-    DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml"), FMoreToolsConfig},
-                    FStore, FTimeoutMs);
-    if (IsFileMissingOrEmpty(FMoreToolsConfig)) {
-        DeleteFileIfExists(FMoreToolsConfig);
+    ForgetCatalogue();
+    DownloadFileNow(CatalogueDownload(), FStore, FTimeoutMs);
+    if (!CatalogueArrived()) {
+        ForgetCatalogue();
         return false;
     }
-    DownloadFileNow({{}, {}, QStringLiteral("MoreTools/MoreToolsConfig.xml.sig"), SignatureFile()},
-                    FStore, FTimeoutMs);
-    // A catalogue that is not the maker's names packages nobody vouches for: none at all.
-    if (!VerifyDetachedSignature(FMoreToolsConfig, SignatureFile(), FPublicKeyFile)) {
-        DeleteFileIfExists(FMoreToolsConfig);
-        DeleteFileIfExists(SignatureFile());
-        return false;
-    }
-    return true;
+    DownloadFileNow(SignatureDownload(), FStore, FTimeoutMs);
+    return VerifyCatalogue();
 }
 
 bool TToolsUpdateManage::InitAddToolsConfig()
@@ -79,26 +100,32 @@ bool TToolsUpdateManage::InitAddToolsConfig()
     return !FConfigViewItems.empty();
 }
 
-void TToolsUpdateManage::InitAddToolsImage()
+QList<TDownloadInfo> TToolsUpdateManage::PictureDownloads()
 {
-    TMultiDownLoader downloader;
-    downloader.SetTimeout(FTimeoutMs);
+    QList<TDownloadInfo> pictures;
     for (const auto &entry : FConfigViewItems) {
         const QString folder = FMoreToolsPath + entry->FolderName;
         if (!QFileInfo::exists(folder)) {
             QDir().mkpath(folder);
-            if (!entry->ImageFileName.isEmpty()) {
-                InitDownloadItem(
-                    {{},
-                     {},
-                     entry->ImageFileName,
-                     folder + QLatin1Char('/') + entry->FolderName + QStringLiteral(".png")},
-                    downloader.AddItem(), FStore);
-            }
+            if (!entry->ImageFileName.isEmpty())
+                pictures.append({{},
+                                 {},
+                                 entry->ImageFileName,
+                                 folder + QLatin1Char('/') + entry->FolderName
+                                     + QStringLiteral(".png")});
         }
         entry->ImageFileName = QStringLiteral("System/MoreTools/") + entry->FolderName
             + QLatin1Char('/') + entry->FolderName + QStringLiteral(".png");
     }
+    return pictures;
+}
+
+void TToolsUpdateManage::InitAddToolsImage()
+{
+    TMultiDownLoader downloader;
+    downloader.SetTimeout(FTimeoutMs);
+    for (const TDownloadInfo &picture : PictureDownloads())
+        InitDownloadItem(picture, downloader.AddItem(), FStore);
     downloader.StartAllSync();
 }
 

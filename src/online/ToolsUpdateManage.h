@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogue/ConfigViteItem.h"
+#include "online/DownloadInfo.h"
 #include "platform/RegistryStore.h"
 
+#include <QList>
 #include <QString>
 
 // The check behind the tool box's more button: fetches the online catalogue with its
@@ -31,6 +33,23 @@ public:
     // Writes the remaining entries back into the catalogue file.
     void SaveMoreTools();
 
+    // The steps of CheckUpdate and InitAddToolsImage, for the check that runs on the event
+    // loop (TMoreToolsCheck). The two files the check fetches, in order:
+    TDownloadInfo CatalogueDownload() const;
+    TDownloadInfo SignatureDownload() const;
+    // Removes the catalogue and its signature.
+    void ForgetCatalogue() const;
+    // Whether the catalogue arrived with something in it.
+    bool CatalogueArrived() const;
+    // True when the catalogue is signed with the maker's key; otherwise both files go.
+    bool VerifyCatalogue() const;
+    // The pictures to fetch (for entries whose folder did not exist; the folders are made
+    // now), with every entry pointed at its local picture.
+    QList<TDownloadInfo> PictureDownloads();
+
+    const platform::RegistryStore &Store() const { return FStore; }
+    int Timeout() const { return FTimeoutMs; }
+
     int UpdateCount() const { return int(FConfigViewItems.size()); }
     const TConfigViteItemList &ConfigViewItems() const { return FConfigViewItems; }
 
@@ -39,7 +58,7 @@ public:
     QString ToolsConfig() const { return FToolsConfig; }
     QString MoreToolsPath() const { return FMoreToolsPath; }
 
-    // Transfer time-out of every download (no data for this long), in milliseconds.
+    // Transfer time-out of every download (no data for this long: stalled), in milliseconds.
     void SetTimeout(int AMilliseconds) { FTimeoutMs = AMilliseconds; }
 
 private:
@@ -49,5 +68,5 @@ private:
     TConfigViteItemList FConfigViewItems;
     platform::RegistryStore FStore;
     QString FPublicKeyFile;
-    int FTimeoutMs = 30000;
+    int FTimeoutMs = 20000;
 };

@@ -12,8 +12,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -38,6 +43,8 @@ TUserLogin::TUserLogin(platform::RegistryStore AStore, std::function<QString()> 
     if (!FServiceBaseUrl)
         FServiceBaseUrl = [] { return ServiceBaseUrl(); };
 }
+
+TUserLogin::~TUserLogin() = default;
 
 TUserLogin &TUserLogin::Shared()
 {
@@ -68,14 +75,26 @@ QByteArray TUserLogin::LoginBody(const QString &AUser, const QString &APassHash)
         + "&P=" + APassHash.toUtf8().toPercentEncoding(kKeptAsTheyAre);
 }
 
-TUserLogin::Outcome TUserLogin::PostLogin(const QString &AUser, const QString &APassHash) const
+void TUserLogin::BeginCheckLogin(const QString &AUser, const QString &APassHash,
+                                 QObject *AContext, Done ADone)
 {
+    QPointer<QObject> context(AContext);
+    auto finish = [this, AUser, context, done = std::move(ADone)](Outcome outcome) {
+        Apply(AUser, outcome);
+        if (context && done)
+            done(outcome);
+    };
     const QUrl url(ServicePageUrl(FServiceBaseUrl(), QStringLiteral("/Data/fmHandler.ashx")));
-    if (!url.isValid() || url.scheme().isEmpty())
-        return Outcome::NoAnswer;
+    if (!url.isValid() || url.scheme().isEmpty()) {
+        // Still through the loop: callers get their answer the same way every time.
+        QTimer::singleShot(0, [finish] { finish(Outcome::NoAnswer); });
+        return;
+    }
 
-    // A manager of its own: destroying it closes the connection whatever happened.
-    QNetworkAccessManager manager;
+    // A manager of its own: deleting it closes the connection whatever happened.
+    if (!FRequests)
+        FRequests = std::make_unique<QObject>();
+    auto *manager = new QNetworkAccessManager(FRequests.get());
     QNetworkRequest request(url);
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/x-www-form-urlencoded"));
@@ -85,26 +104,67 @@ TUserLogin::Outcome TUserLogin::PostLogin(const QString &AUser, const QString &A
     request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
     request.setTransferTimeout(FReadTimeoutMs);
 
-    QNetworkReply *reply = manager.post(request, LoginBody(AUser, APassHash));
+    QNetworkReply *reply = manager->post(request, LoginBody(AUser, APassHash));
+    // The read time-out starts again with every byte: a dripping server would hold the login
+    // for ever without an overall deadline.
+    auto *deadline = new QTimer(manager);
+    deadline->setSingleShot(true);
+    auto tooLong = std::make_shared<bool>(false);
+    QObject::connect(deadline, &QTimer::timeout, reply, [reply] { reply->abort(); });
     // The reply keeps what arrives until it is read: a server sending without end would fill
     // the memory. Past the bound the answer is dropped.
-    bool tooLong = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &tooLong] {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, tooLong] {
         const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
         if ((announced.isValid() && announced.toLongLong() > MaxAnswerBytes)
             || reply->bytesAvailable() > MaxAnswerBytes) {
-            tooLong = true;
+            *tooLong = true;
             reply->abort();
         }
     });
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    // The login holds the window until it is judged; clicks and keys wait meanwhile.
-    if (!reply->isFinished())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (tooLong || reply->error() != QNetworkReply::NoError)
-        return Outcome::NoAnswer;
-    return IsServiceAnswerAccepted(reply->readAll()) ? Outcome::Accepted : Outcome::Refused;
+    QObject::connect(reply, &QNetworkReply::finished, manager,
+                     [manager, reply, deadline, tooLong, finish] {
+                         deadline->stop();
+                         Outcome outcome = Outcome::NoAnswer;
+                         if (!*tooLong && reply->error() == QNetworkReply::NoError)
+                             outcome = IsServiceAnswerAccepted(reply->readAll())
+                                 ? Outcome::Accepted
+                                 : Outcome::Refused;
+                         manager->deleteLater();
+                         finish(outcome);
+                     });
+    deadline->start(FDeadlineMs);
+}
+
+void TUserLogin::BeginAutoCheckLogin(QObject *AContext, Done ADone)
+{
+    QString user, passHash;
+    bool markPassWord = false, autoLogin = false;
+    LoadLogInfo(user, passHash, markPassWord, autoLogin);
+    if (autoLogin) {
+        BeginCheckLogin(user, passHash, AContext, std::move(ADone));
+        return;
+    }
+    QPointer<QObject> context(AContext);
+    QTimer::singleShot(0, [context, done = std::move(ADone)] {
+        if (context && done)
+            done(Outcome::NoAnswer);
+    });
+}
+
+void TUserLogin::Apply(const QString &AUser, Outcome AOutcome)
+{
+    switch (AOutcome) {
+    case Outcome::Accepted:
+        FUserName = AUser;
+        FLogined = true;
+        break;
+    case Outcome::Refused:
+        FUserName.clear();
+        FLogined = false;
+        break;
+    case Outcome::NoAnswer:
+        break;
+    }
 }
 
 bool TUserLogin::CheckLogin(const QString &AUser, const QString &APassWord)
@@ -114,19 +174,17 @@ bool TUserLogin::CheckLogin(const QString &AUser, const QString &APassWord)
 
 bool TUserLogin::CheckLoginHash(const QString &AUser, const QString &APassHash)
 {
-    switch (PostLogin(AUser, APassHash)) {
-    case Outcome::Accepted:
-        FUserName = AUser;
-        FLogined = true;
-        return true;
-    case Outcome::Refused:
-        FUserName.clear();
-        FLogined = false;
-        return false;
-    case Outcome::NoAnswer:
-        break;
-    }
-    return false;
+    // For callers without a window (tests, tools): a local loop until the answer is judged.
+    QObject context;
+    QEventLoop loop;
+    std::optional<Outcome> result;
+    BeginCheckLogin(AUser, APassHash, &context, [&](Outcome outcome) {
+        result = outcome;
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return result == Outcome::Accepted;
 }
 
 bool TUserLogin::AutoCheckLogin()

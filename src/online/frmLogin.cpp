@@ -140,7 +140,7 @@ TfrmLogin::TfrmLogin(QWidget *AOwner, TUserLogin &AUserLogin)
     lblGetPassWord->adjustSize();
     lblGetPassWord->setCursor(Qt::PointingHandCursor);
 
-    lblError = new QLabel(QStringLiteral("用户名或密码不正确"), pnlClient);
+    lblError = new QLabel(RefusedText(), pnlClient);
     lblError->setObjectName(QStringLiteral("lblError"));
     lblError->setGeometry(158, 199, 227, 17);
     QPalette red = lblError->palette();
@@ -230,26 +230,49 @@ void TfrmLogin::ForgetRememberedPassWord(bool AClearBox)
 
 void TfrmLogin::btnLoginClick()
 {
+    if (FLoggingIn)
+        return;
     const QString user = edtName->text();
     const QString passHash = ShowsRememberedPassWord()
         ? FRememberedHash
         : TUserLogin::PassWordHash(edtPassWord->text());
-    bool accepted = false;
-    {
-        WaitCursor wait;
-        accepted = FUserLogin.CheckLoginHash(user, passHash);
-    }
+    // The window stays live while the service answers; only a second login waits.
+    FLoggingIn = true;
+    btnLogin->setEnabled(false);
+    setCursor(Qt::BusyCursor);
+    lblError->hide();
+    FUserLogin.BeginCheckLogin(user, passHash, this, [this, user, passHash](TUserLogin::Outcome outcome) {
+        guarded(this, [&] { LoginAnswered(user, passHash, outcome); });
+    });
+}
+
+void TfrmLogin::LoginAnswered(const QString &AUser, const QString &APassHash,
+                              TUserLogin::Outcome AOutcome)
+{
+    FLoggingIn = false;
+    btnLogin->setEnabled(true);
+    unsetCursor();
     const bool mark = cbxSavePassWord->isChecked();
     const bool autoLogin = cbxAutoLogin->isChecked();
-    if (!accepted) {
-        // A failed login forgets the remembered account and password.
+    switch (AOutcome) {
+    case TUserLogin::Outcome::Accepted:
+        FUserLogin.SaveLogInfo(AUser, mark ? APassHash : QString(), mark, autoLogin);
+        accept();
+        return;
+    case TUserLogin::Outcome::Refused:
+        // A refused login forgets the remembered account and password.
         FUserLogin.SaveLogInfo(QString(), QString(), mark, autoLogin);
         ForgetRememberedPassWord(true);
-        lblError->show();
-        return;
+        lblError->setText(RefusedText());
+        break;
+    case TUserLogin::Outcome::NoAnswer:
+        // Nothing was judged: what is remembered stays, and the user hears why.
+        lblError->setText(UnreachableText());
+        break;
     }
-    FUserLogin.SaveLogInfo(user, mark ? passHash : QString(), mark, autoLogin);
-    accept();
+    lblError->setAccessibleName(lblError->text());
+    lblError->show();
+    btnLogin->setFocus();
 }
 
 void TfrmLogin::lblRegisterClick()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "online/UserLogin.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -9,7 +11,6 @@ class QLineEdit;
 class QPushButton;
 class TKvUrlLabel;
 class TSetTitlefame;
-class TUserLogin;
 
 // The login dialog: account and password, the remember and auto-login choices, links to the
 // service's registration and password pages. A successful login closes it with Accepted.
@@ -38,8 +39,16 @@ public:
     QPushButton *btnLogin = nullptr;
     QPushButton *btnClose = nullptr;
 
+    // What lblError says when the service refused the account, and when it could not be
+    // reached or gave no answer in time.
+    static QString RefusedText() { return QStringLiteral("用户名或密码不正确"); }
+    static QString UnreachableText() { return QStringLiteral("无法连接登录服务，请稍后再试"); }
+
     void FormShow();
+    // Starts the login; the answer arrives later on the event loop (LoginAnswered).
     void btnLoginClick();
+    // Whether a login is waiting for the service.
+    bool LoggingIn() const { return FLoggingIn; }
     void cbxSavePassWordPropertiesEditValueChanged();
     void lblGetPassWordClick();
     void lblRegisterClick();
@@ -53,9 +62,12 @@ protected:
 
 private:
     void ForgetRememberedPassWord(bool AClearBox);
+    void LoginAnswered(const QString &AUser, const QString &APassHash,
+                       TUserLogin::Outcome AOutcome);
 
     TUserLogin &FUserLogin;
     // The hash of the remembered password while its placeholder is shown; empty otherwise.
     QString FRememberedHash;
     QString FRememberedUser;
+    bool FLoggingIn = false;
 };

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QLabel>
 #include <QShowEvent>
 
 #include <cmath>
@@ -64,6 +65,17 @@ TfrmMoreTools::TfrmMoreTools(QWidget *AOwner, TToolsMgr *AToolsMgr, bool ANull,
     lstAddListView->SetRowCount(4);
     lstAddListView->SetViewItemWith(87);
     lstAddListView->SetViewItemHeight(95);
+    // Says why the list is empty; over the list, which is then bare.
+    lblMessage = new QLabel(pnlMain);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setGeometry(22, 200, 584, 40);
+    lblMessage->setAlignment(Qt::AlignCenter);
+    lblMessage->setWordWrap(true);
+    QFont messageFont = windowFont;
+    messageFont.setPixelSize(14);
+    lblMessage->setFont(messageFont);
+    lblMessage->hide();
+
     lstAddListView->OnItemMouseDown
         = [this](TAddViewItem *tile) { guarded(this, [&] { lstAddListViewItemMouseDown(tile); }); };
     lstAddListView->OnItemDelete
@@ -97,8 +109,23 @@ TfrmMoreTools::~TfrmMoreTools()
     FConfigViewItems.clear();
 }
 
+void TfrmMoreTools::SetMessage(const QString &AText)
+{
+    lblMessage->setText(AText);
+    lblMessage->setAccessibleName(AText);
+    lblMessage->setVisible(!AText.isEmpty());
+}
+
 void TfrmMoreTools::done(int result)
 {
+    // A package is running: the window closes when it has ended, so that the tool box hears
+    // of the tool it installs.
+    if (FInstalling > 0) {
+        FCloseRequested = true;
+        FCloseResult = result;
+        SetMessage(InstallingText());
+        return;
+    }
     if (!FFinished) {
         FFinished = true;
         FormDestroy();
@@ -216,31 +243,48 @@ void TfrmMoreTools::DownloadProgress(TDownloadItem *AItem, qint64 AReceived, qin
 
 void TfrmMoreTools::DownloadFinished(TDownloadItem *AItem)
 {
-    // A stopped or failed transfer changes nothing: the tile keeps its bar until the user
-    // cancels or clicks again.
-    if (AItem->status() != TDownloadItem::dsSucceeded)
+    // A stopped transfer was the user's cancel: the view has put the tile back already.
+    if (AItem->status() == TDownloadItem::dsStopped)
         return;
     TAddViewItem *tile = TileOfJob(AItem);
     if (!tile)
         return;
-    if (Install(tile)) {
-        tile->SetProgress(100);
-        tile->SetAddViewItemType(avitDownloaded);
-    } else {
+    if (AItem->status() != TDownloadItem::dsSucceeded) {
+        // The tile says what became of it; a click starts the job again.
         tile->SetAddViewItemType(avitDownloadeFailed);
+        tile->SetFailText(AItem->Stalled() ? StalledText() : DownloadFailedText());
+        return;
     }
+    Install(tile);
 }
 
-bool TfrmMoreTools::Install(TAddViewItem *AViewItem)
+void TfrmMoreTools::Install(TAddViewItem *AViewItem)
 {
     const TConfigViteItem *entry = AViewItem->DataObject();
-    if (!entry)
-        return false;
-    TConfigViteItem *result
-        = InstallMoreTool(entry, TConfigViewItemType(quint8(AViewItem->ShowViewItemType())),
-                          FToolsMgr, FMoreToolsPath, FToolsPath, FInstallTimeoutMs);
-    if (!result)
-        return false;
-    FChangeId.append(result->ItemID);
-    return true;
+    if (!entry) {
+        InstallEnded(AViewItem, nullptr);
+        return;
+    }
+    // The package runs on a worker thread; the window stays live meanwhile.
+    ++FInstalling;
+    InstallMoreToolAsync(entry, TConfigViewItemType(quint8(AViewItem->ShowViewItemType())),
+                         FToolsMgr, FMoreToolsPath, FToolsPath, FInstallTimeoutMs, this,
+                         [this, AViewItem](TConfigViteItem *result) {
+                             --FInstalling;
+                             guarded(this, [&] { InstallEnded(AViewItem, result); });
+                             if (FCloseRequested && FInstalling == 0)
+                                 done(FCloseResult);
+                         });
+}
+
+void TfrmMoreTools::InstallEnded(TAddViewItem *AViewItem, TConfigViteItem *AResult)
+{
+    if (AResult) {
+        FChangeId.append(AResult->ItemID);
+        AViewItem->SetProgress(100);
+        AViewItem->SetAddViewItemType(avitDownloaded);
+    } else {
+        AViewItem->SetAddViewItemType(avitDownloadeFailed);
+        AViewItem->SetFailText(InstallFailedText());
+    }
 }

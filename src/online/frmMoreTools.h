@@ -7,6 +7,7 @@
 #include <QList>
 
 class QFrame;
+class QLabel;
 class TAddViewItem;
 class TDownloadItem;
 class TKVAddListView;
@@ -36,6 +37,26 @@ public:
     QFrame *pnlMain = nullptr;
     TKVAddListView *lstAddListView = nullptr;
 
+    // What the empty window says: why there is nothing to list.
+    static QString NoConnectionText() { return QStringLiteral("无法连接下载服务器，请检查网络后再试"); }
+    static QString NothingNewText() { return QStringLiteral("没有新的小工具"); }
+    static QString NotVerifiedText()
+    {
+        return QStringLiteral("小工具目录未通过校验，暂不提供下载");
+    }
+    // The line shown over the list (empty: none).
+    void SetMessage(const QString &AText);
+    QLabel *lblMessage = nullptr;
+
+    // The words a tile shows over its retry badge.
+    static QString StalledText() { return QStringLiteral("下载无响应"); }
+    static QString DownloadFailedText() { return QStringLiteral("下载失败"); }
+    static QString InstallFailedText() { return QStringLiteral("安装失败"); }
+    static QString InstallingText() { return QStringLiteral("正在安装，安装结束后窗口将关闭"); }
+    // Whether an installation is running; closing waits for it (the window closes itself
+    // when it ends).
+    bool Installing() const { return FInstalling > 0; }
+
     TMultiDownLoader *Downloader() const { return FMultiDownLoader; }
     // How long a package may run before its installation counts as failed.
     void SetInstallTimeout(int AMilliseconds) { FInstallTimeoutMs = AMilliseconds; }
@@ -54,7 +75,8 @@ private:
     void DownloadProgress(TDownloadItem *AItem, qint64 AReceived, qint64 ATotal);
     void DownloadFinished(TDownloadItem *AItem);
     TAddViewItem *TileOfJob(const TDownloadItem *AItem) const;
-    bool Install(TAddViewItem *AViewItem);
+    void Install(TAddViewItem *AViewItem);
+    void InstallEnded(TAddViewItem *AViewItem, TConfigViteItem *AResult);
 
     bool FNull;
     TToolsMgr *FToolsMgr;
@@ -69,4 +91,7 @@ private:
     int FInstallTimeoutMs;
     bool FShown = false;
     bool FFinished = false;
+    int FInstalling = 0;
+    bool FCloseRequested = false;
+    int FCloseResult = 0;
 };

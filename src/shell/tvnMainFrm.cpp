@@ -216,14 +216,15 @@ void TtvnMainFrm::createPages()
 
     frmToolBox = makePage(FParts.toolBox, PageShow);
     frmToolBox->setObjectName(QStringLiteral("frmToolBox"));
-    FrameWeatherGlassfrme1 = makePage(FParts.weather, PageShow);
-    FrameWeatherGlassfrme1->setObjectName(QStringLiteral("FrameWeatherGlassfrme1"));
-    makeWhite(FrameWeatherGlassfrme1);
-    frmGameBox1 = makePage(FParts.games, PageShow);
-    frmGameBox1->setObjectName(QStringLiteral("frmGameBox1"));
-    WebGuideFrme1 = makePage(FParts.webGuide, PageShow);
-    WebGuideFrme1->setObjectName(QStringLiteral("WebGuideFrme1"));
-    makeWhite(WebGuideFrme1);
+    PageShow->addWidget(frmToolBox);
+    // The other pages are built on their first visit, or when the program is idle after the
+    // first painting: a plain white stand-in holds each one's place until then.
+    for (const char *name : {"FrameWeatherGlassfrme1", "frmGameBox1", "WebGuideFrme1"}) {
+        auto *standIn = new QWidget(PageShow);
+        standIn->setObjectName(QLatin1String(name));
+        makeWhite(standIn);
+        PageShow->addWidget(standIn);
+    }
 
     pnlContract = new QWidget(PageShow);
     pnlContract->setObjectName(QStringLiteral("pnlContract"));
@@ -233,12 +234,64 @@ void TtvnMainFrm::createPages()
     img2 = new QLabel(pnlContract);
     img2->setObjectName(QStringLiteral("img2"));
     img2->setGeometry(727, 359, 170, 100);
+    PageShow->addWidget(pnlContract);
+}
 
-    for (QWidget *page : {static_cast<QWidget *>(frmToolBox),
-                          static_cast<QWidget *>(FrameWeatherGlassfrme1),
-                          static_cast<QWidget *>(frmGameBox1),
-                          static_cast<QWidget *>(WebGuideFrme1), pnlContract})
-        PageShow->addWidget(page);
+ShellPage *TtvnMainFrm::EnsurePage(Page APage)
+{
+    ShellPage **slot = nullptr;
+    const std::function<ShellPage *(QWidget *)> *factory = nullptr;
+    QString name;
+    bool white = true;
+    switch (APage) {
+    case pgWeather:
+        slot = &FrameWeatherGlassfrme1;
+        factory = &FParts.weather;
+        name = QStringLiteral("FrameWeatherGlassfrme1");
+        break;
+    case pgGames:
+        slot = &frmGameBox1;
+        factory = &FParts.games;
+        name = QStringLiteral("frmGameBox1");
+        white = false;
+        break;
+    case pgWebGuide:
+        slot = &WebGuideFrme1;
+        factory = &FParts.webGuide;
+        name = QStringLiteral("WebGuideFrme1");
+        break;
+    default:
+        return qobject_cast<ShellPage *>(PageShow->widget(APage));
+    }
+    if (*slot)
+        return *slot;
+    ShellPage *page = makePage(*factory, PageShow);
+    page->setObjectName(name);
+    if (white)
+        makeWhite(page);
+    QWidget *standIn = PageShow->widget(APage);
+    const bool current = PageShow->currentIndex() == APage;
+    PageShow->insertWidget(APage, page);
+    if (current)
+        PageShow->setCurrentWidget(page);
+    PageShow->removeWidget(standIn);
+    delete standIn;
+    *slot = page;
+    return page;
+}
+
+void TtvnMainFrm::BuildPagesWhenIdle()
+{
+    // One page per turn of the loop, so input and painting go on between them.
+    for (const Page page : {pgWeather, pgGames, pgWebGuide}) {
+        if (PageShow->widget(page) && !qobject_cast<ShellPage *>(PageShow->widget(page))) {
+            QTimer::singleShot(0, this, [this, page] {
+                guard([this, page] { EnsurePage(page); });
+                BuildPagesWhenIdle();
+            });
+            return;
+        }
+    }
 }
 
 void TtvnMainFrm::createBottomBar()
@@ -306,11 +359,9 @@ void TtvnMainFrm::FirstShow()
     }
     if (imgtop->pixmap().isNull())
         ApplySkinPicture(BuiltinPicture(QStringLiteral("skin_default.png")), imgtop, imgbottom);
-    try {
-        btnToolBoxClick();
-    } catch (const AppError &error) {
-        errors.append(error.message());
-    }
+    // The tool box page shows with its tiles; its first initialisation (share pictures, the
+    // automatic login, the headlines) follows the first painting.
+    ShowPageOnly(PageShow, pgToolBox);
     Label2->setText(VersionCaption());
     DisableContextMenu(img1);
     DisableContextMenu(img2);
@@ -375,6 +426,7 @@ void TtvnMainFrm::btnBuildSelectClick()
 
 void TtvnMainFrm::btnWeatherClick()
 {
+    EnsurePage(pgWeather);
     ShowPageOnly(PageShow, pgWeather);
     if (!FbSecondInit) {
         FrameWeatherGlassfrme1->InitData();
@@ -384,11 +436,13 @@ void TtvnMainFrm::btnWeatherClick()
 
 void TtvnMainFrm::btnPlayClick()
 {
+    EnsurePage(pgGames);
     ShowPageOnly(PageShow, pgGames);
 }
 
 void TtvnMainFrm::btnNetClick()
 {
+    EnsurePage(pgWebGuide);
     ShowPageOnly(PageShow, pgWebGuide);
     WebGuideFrme1->IniData();
 }
@@ -448,12 +502,21 @@ void TtvnMainFrm::tmrThreadUpdateTimer()
 
 bool TtvnMainFrm::event(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && !FPagesScheduled) {
+        FPagesScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            guard([this] { frmToolBox->IniData(); });
+            BuildPagesWhenIdle();
+        });
+    }
     if (event->type() == QEvent::Type(WM_NEWSUPDATED)) {
         guard([this] { frmToolBox->InitNews(); });
         return true;
     }
     if (event->type() == QEvent::Type(WM_WEBGUIDEUPDATED)) {
-        guard([this] { WebGuideFrme1->InitWebGuide(); });
+        // A web guide page not built yet reads the new list when it is.
+        if (WebGuideFrme1)
+            guard([this] { WebGuideFrme1->InitWebGuide(); });
         return true;
     }
     return QWidget::event(event);

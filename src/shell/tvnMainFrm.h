@@ -42,7 +42,9 @@ public:
     TKVSpeedButton *btnMin = nullptr;
     TKVSpeedButton *btnClose = nullptr;
     QLabel *img1 = nullptr;
-    // Page area
+    // Page area. Only the tool box page is built with the window; the weather, games and web
+    // guide pages are null until their first visit or until the program is idle after the
+    // first painting (a white stand-in holds their place in PageShow until then).
     QStackedWidget *PageShow = nullptr;
     ShellPage *frmToolBox = nullptr;
     ShellPage *FrameWeatherGlassfrme1 = nullptr;
@@ -61,6 +63,9 @@ public:
     bool FbSecondInit = false;
     TSetSkinFrm *FSkinFrm = nullptr;
     QThread *FThreadUpdate = nullptr;
+
+    // The page, built now when it was not yet.
+    ShellPage *EnsurePage(Page APage);
 
     // The skin window's preview: the thumbnail's picture stretched over both bars.
     void PreviewSkin(QLabel *thumbnail);
@@ -96,6 +101,7 @@ private:
     void btnNetClick();
     void btnLinkClick();
     void tmrThreadUpdateTimer();
+    void BuildPagesWhenIdle();
     // Runs a user action; an error it raises is shown and ends only that action.
     void guard(const std::function<void()> &action);
     void guard(void (TtvnMainFrm::*handler)());
@@ -103,4 +109,5 @@ private:
 
     MainWindowParts FParts;
     bool FbShown = false;
+    bool FPagesScheduled = false;
 };

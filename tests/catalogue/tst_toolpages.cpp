@@ -322,10 +322,14 @@ void TestToolPages::mainWindowShowsBothPages()
     parts.showError = [this](const QString &message) { m_errors.append(message); };
     TtvnMainFrm window(std::move(parts));
     auto *toolBox = qobject_cast<TfrmToolBox *>(window.frmToolBox);
-    auto *games = qobject_cast<TfrmGameBox *>(window.frmGameBox1);
-    QVERIFY(toolBox && games);
+    QVERIFY(toolBox);
+    // The games page waits for the first painting.
+    QVERIFY(!window.frmGameBox1);
     window.tmrThreadUpdate->stop();
     QVERIFY(showAwayFromCursor(window));
+    QTRY_VERIFY(window.frmGameBox1);
+    auto *games = qobject_cast<TfrmGameBox *>(window.frmGameBox1);
+    QVERIFY(games);
 
     // Laid out before the first initialisation: the tiles are there and the more button
     // shows from the start.
@@ -843,9 +847,9 @@ void TestToolPages::moreButtonRunsCheckAndWindow_data()
     QTest::addColumn<bool>("installed");
     QTest::addColumn<QString>("calls");
 
-    QTest::newRow("nothing new") << false << false << QStringLiteral("check;window empty");
-    QTest::newRow("new, none installed") << true << false << QStringLiteral("check;window");
-    QTest::newRow("new, installed") << true << true << QStringLiteral("check;window");
+    QTest::newRow("nothing new") << false << false << QStringLiteral("check;window nothing new");
+    QTest::newRow("new, none installed") << true << false << QStringLiteral("check;window found");
+    QTest::newRow("new, installed") << true << true << QStringLiteral("check;window found");
 }
 
 void TestToolPages::moreButtonRunsCheckAndWindow()
@@ -860,12 +864,18 @@ void TestToolPages::moreButtonRunsCheckAndWindow()
     TKVListView *view = page->frmTools1->lstTools;
     const QStringList before = captions(view);
     QStringList log;
-    page->FMoreTools.checkUpdate = [&](QWidget *owner) {
+    using Check = TfrmToolBox::MoreToolsCheck;
+    std::function<void()> finishCheck;
+    page->FMoreTools.checkUpdate = [&](QWidget *owner, std::function<void(Check)> done) {
         log.append(QStringLiteral("check"));
-        return owner == page.get() && newTools;
+        // The check answers later, as the network does.
+        finishCheck = [&, owner, done] {
+            done(owner == page.get() && newTools ? Check::Found : Check::NothingNew);
+        };
     };
-    page->FMoreTools.showWindow = [&](QWidget *owner, TToolsMgr *manager, bool empty) {
-        log.append(empty ? QStringLiteral("window empty") : QStringLiteral("window"));
+    page->FMoreTools.showWindow = [&](QWidget *owner, TToolsMgr *manager, Check check) {
+        log.append(check == Check::Found ? QStringLiteral("window found")
+                                         : QStringLiteral("window nothing new"));
         if (owner != page.get() || manager != page->frmTools1->FToolsMgr)
             return false;
         if (installed) {
@@ -885,7 +895,14 @@ void TestToolPages::moreButtonRunsCheckAndWindow()
     view->item(0)->setHint(QStringLiteral("marker"));
 
     tap(view, view->moreButton()->BoundsRect().center());
-    QCOMPARE(log.join(QLatin1Char(';')), calls);
+    QVERIFY(page->MoreToolsChecking());
+    // A second press while the check runs starts no second check.
+    tap(view, view->moreButton()->BoundsRect().center());
+    QCOMPARE(log, QStringList {QStringLiteral("check")});
+    QVERIFY(finishCheck);
+    finishCheck();
+    QTRY_COMPARE(log.join(QLatin1Char(';')), calls);
+    QVERIFY(!page->MoreToolsChecking());
     if (installed) {
         QCOMPARE(captions(view), before + QStringList {QStringLiteral("新工具")});
         QVERIFY(view->item(0)->Hint() != QStringLiteral("marker"));

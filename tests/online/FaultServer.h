@@ -3,8 +3,8 @@
 // A misbehaving web server for the network fault tests, on a free port of 127.0.0.1. It reads
 // each request whole, then answers by the fault set for the request's path: a good answer, a
 // redirect loop, bytes that are no HTTP, an answer cut short by a close or a reset, an answer
-// that drips one byte at a time, a server error, or a 50 MB answer made as the client takes
-// it.
+// that drips one byte at a time, a server error, a 50 MB answer made as the client takes it, or
+// no answer at all.
 
 #include <QByteArray>
 #include <QHash>
@@ -30,6 +30,7 @@ enum class Fault {
     Drip, // headers, then one byte of the body every 50 ms for up to 20 s
     Huge, // a 50 MB body with its length announced
     HugeUnannounced, // a 50 MB body ended by the close
+    Silent, // the request is read, and nothing is ever sent back
 };
 
 class FaultServer : public QObject
@@ -169,6 +170,8 @@ private:
             timer->start(50);
             break;
         }
+        case Fault::Silent:
+            break;
         case Fault::Huge:
         case Fault::HugeUnannounced: {
             const bool announced = route.fault == Fault::Huge;

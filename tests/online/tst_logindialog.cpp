@@ -26,6 +26,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTcpServer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -182,6 +183,7 @@ private slots:
         dialog.cbxSavePassWord->setChecked(remember);
         dialog.cbxAutoLogin->setChecked(autoLogin);
         QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.LoggingIn());
 
         QCOMPARE(m_server.hits, 1);
         QCOMPARE(m_server.lastUser, QStringLiteral("张三"));
@@ -202,23 +204,41 @@ private slots:
         assertNoPassWordText();
     }
 
-    // A refused login, or one that never got an answer, says so and erases the remembered
-    // account; the dialog stays open for another try.
+    // A refused login says so and erases the remembered account. A service that cannot be
+    // reached, fails or stays silent past the deadline says that instead and leaves the
+    // remembered account alone: nothing was judged. The dialog stays open for another try.
     void failedLogin_data()
     {
-        QTest::addColumn<bool>("unreachable");
-        QTest::newRow("wrong password") << false;
-        QTest::newRow("service unreachable") << true;
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("refused");
+        using M = LoginTestServer::Mode;
+        QTest::newRow("wrong password") << int(M::Accounts) << 200 << true;
+        QTest::newRow("service error") << int(M::Status) << 503 << false;
+        QTest::newRow("silent service") << int(M::Hold) << 200 << false;
+        QTest::newRow("connection refused") << -1 << 0 << false;
     }
 
     void failedLogin()
     {
-        QFETCH(bool, unreachable);
-        m_login->SaveLogInfo(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"), true,
-                             true);
-        if (unreachable) {
-            m_server.mode = LoginTestServer::Mode::Status;
-            m_server.status = QHttpServerResponder::StatusCode::ServiceUnavailable;
+        QFETCH(int, mode);
+        QFETCH(int, status);
+        QFETCH(bool, refused);
+        const QString remembered = TUserLogin::PassWordHash("tvn2024");
+        m_login->SaveLogInfo(QStringLiteral("demo"), remembered, true, true);
+        // The read time-out would end a silent answer on its own: the deadline must.
+        m_login->SetReadTimeout(60000);
+        m_login->SetDeadline(700);
+        QTcpServer closed;
+        if (mode < 0) {
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            const QString base = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+            closed.close();
+            WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                               QStringLiteral("WebUrl"), base);
+        } else {
+            m_server.mode = LoginTestServer::Mode(mode);
+            m_server.status = QHttpServerResponder::StatusCode(status);
         }
         TfrmLogin dialog(nullptr, *m_login);
         dialog.show();
@@ -227,20 +247,35 @@ private slots:
         dialog.edtPassWord->selectAll();
         typeText(dialog.edtPassWord, QStringLiteral("wrong"));
         QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        // Waiting for the answer, the window takes input and a second press does nothing.
+        QVERIFY(dialog.LoggingIn());
+        QVERIFY(!dialog.btnLogin->isEnabled());
+        typeText(dialog.edtName, QStringLiteral("x"));
+        QCOMPARE(dialog.edtName->text(), QStringLiteral("demox"));
+        QTRY_VERIFY(!dialog.LoggingIn());
+        if (mode < 0)
+            WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                               QStringLiteral("WebUrl"), m_server.baseUrl());
 
-        QCOMPARE(m_server.hits, 1);
+        QCOMPARE(m_server.hits, mode < 0 ? 0 : 1);
         QVERIFY(dialog.isVisible());
+        QVERIFY(dialog.btnLogin->isEnabled());
         QVERIFY(dialog.lblError->isVisible());
+        QCOMPARE(dialog.lblError->text(),
+                 refused ? TfrmLogin::RefusedText() : TfrmLogin::UnreachableText());
         QVERIFY(!m_login->Logined());
         QString user, passHash;
         bool mark = false, autoLogin = false;
         m_login->LoadLogInfo(user, passHash, mark, autoLogin);
-        QVERIFY(user.isEmpty());
-        QVERIFY(passHash.isEmpty());
+        QCOMPARE(user, refused ? QString() : QStringLiteral("demo"));
+        QCOMPARE(passHash, refused ? QString() : remembered);
         // The choices as they stood.
         QVERIFY(mark);
         QVERIFY(autoLogin);
-        keepScreenshot(&dialog, QStringLiteral("login-dialog-refused"));
+        keepScreenshot(&dialog, refused ? QStringLiteral("login-dialog-refused")
+                                        : QStringLiteral("login-dialog-unreachable-%1")
+                                              .arg(QString::fromLatin1(QTest::currentDataTag())
+                                                       .replace(QLatin1Char(' '), QLatin1Char('-'))));
     }
 
     // A remembered password stands in the box as a placeholder; the login sends its hash.
@@ -261,6 +296,7 @@ private slots:
         keepScreenshot(&dialog, QStringLiteral("login-dialog-remembered"));
 
         QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.LoggingIn());
         QCOMPARE(m_server.lastPassHash, TUserLogin::PassWordHash(kPassWord));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         assertNoPassWordText();
@@ -289,6 +325,7 @@ private slots:
         typeText(dialog.edtPassWord, typed);
         QVERIFY(!dialog.ShowsRememberedPassWord());
         QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.LoggingIn());
         QCOMPARE(m_server.lastPassHash, TUserLogin::PassWordHash(typed));
         QCOMPARE(m_login->Logined(), accepted);
     }
@@ -332,6 +369,7 @@ private slots:
         // Enter anywhere presses the login button.
         dialog.edtPassWord->setFocus();
         QTest::keyClick(dialog.edtPassWord, Qt::Key_Return);
+        QTRY_VERIFY(!dialog.LoggingIn());
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(m_login->UserName(), QStringLiteral("demo"));
     }
@@ -409,6 +447,7 @@ private slots:
             dialog.cbxSavePassWord->setChecked(true);
             dialog.cbxAutoLogin->setChecked(true);
             QTest::mouseClick(dialog.btnLogin, Qt::LeftButton);
+        QTRY_VERIFY(!dialog.LoggingIn());
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
             QTest::mouseClick(dialog.lblRegister, Qt::LeftButton, {}, QPoint(5, 5));
         }
@@ -563,6 +602,9 @@ private slots:
         TLoginPanel panel(&host, *m_login);
         host.show();
         panel.AutoLogin();
+        // Nothing is waited for: the panel changes when the answer arrives.
+        QVERIFY(panel.pnlNoLogin->isVisible());
+        QTRY_VERIFY(!panel.AutoLoginRunning());
         QCOMPARE(panel.pnlLogined->isVisible(), logined);
         QCOMPARE(panel.pnlNoLogin->isVisible(), !logined);
         QCOMPARE(panel.lblUserName->text(), logined ? QStringLiteral("张三") : QString());

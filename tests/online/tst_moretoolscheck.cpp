@@ -1,11 +1,15 @@
+#include "FaultServer.h"
 #include "MoreToolsFixture.h"
 #include "catalogue/ConfigViteItem.h"
 #include "online/DownloadCheck.h"
 #include "online/DownloadInfo.h"
+#include "online/MoreToolsCheck.h"
 #include "online/ToolsUpdateManage.h"
 #include "platform/AppError.h"
 
 #include <QDirIterator>
+#include <QSignalSpy>
+#include <QTcpServer>
 
 using namespace MoreToolsTest;
 
@@ -296,6 +300,82 @@ private slots:
         QVERIFY(!manage.CheckUpdate());
         QVERIFY(!QFile::exists(local));
         QVERIFY(!QFile::exists(local + ".sig"));
+    }
+
+    // The check the more button runs: on the event loop, and it says which way it ended.
+    // Whatever the server does, it ends within its deadline; only a check that found tools
+    // leaves a catalogue behind.
+    void checkOnTheLoop_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("result");
+        QTest::newRow("new tools") << "new" << int(TMoreToolsCheck::Found);
+        QTest::newRow("everything installed") << "installed" << int(TMoreToolsCheck::NothingNew);
+        QTest::newRow("server down") << "down" << int(TMoreToolsCheck::NoConnection);
+        QTest::newRow("silent server") << "silent" << int(TMoreToolsCheck::NoConnection);
+        QTest::newRow("dripping server") << "drip" << int(TMoreToolsCheck::NoConnection);
+        QTest::newRow("unsigned") << "unsigned" << int(TMoreToolsCheck::NotVerified);
+        QTest::newRow("empty catalogue") << "empty" << int(TMoreToolsCheck::NotVerified);
+    }
+
+    void checkOnTheLoop()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, result);
+        Fixture fx;
+        QVERIFY(fx.ok);
+        const QByteArray good = readFile(fx.catalogueOnServer());
+        faults::FaultServer faulty;
+        const QByteArray cataloguePath = "/TVNUpdate/MoreTools/MoreToolsConfig.xml";
+        if (kind == u"installed") {
+            fx.setInstalled({{101, "1.0"}, {102, "1.0"}, {103, "1.0"}});
+        } else if (kind == u"down") {
+            QTcpServer closed;
+            QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+            const quint16 port = closed.serverPort();
+            closed.close();
+            WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                               QStringLiteral("DownloadUrl"),
+                               QStringLiteral("http://127.0.0.1:%1").arg(port));
+        } else if (kind == u"silent" || kind == u"drip") {
+            faulty.set(cataloguePath,
+                       kind == u"silent" ? faults::Fault::Silent : faults::Fault::Drip);
+            WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                               QStringLiteral("DownloadUrl"), faulty.baseUrl());
+        } else if (kind == u"unsigned") {
+            fx.serveCatalogue(good, false);
+        } else if (kind == u"empty") {
+            fx.serveCatalogue(QByteArray());
+        }
+        const QString local = fx.path("System/MoreTools/MoreToolsConfig.xml");
+        writeFile(local, good); // from an earlier check
+
+        TMoreToolsCheck check(fx.store());
+        // Only the deadline can end the silent and the dripping server within the test.
+        check.SetTimeout(60000);
+        check.SetDeadline(800);
+        QSignalSpy finished(&check, &TMoreToolsCheck::finished);
+        check.Start();
+        QVERIFY(check.IsRunning());
+        QCOMPARE(finished.count(), 0);
+        QTRY_COMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toInt(), result);
+        QCOMPARE(int(check.result()), result);
+        QVERIFY(!check.IsRunning());
+        if (result == TMoreToolsCheck::Found) {
+            QCOMPARE(check.UpdateCount(), 3);
+            TConfigViteItemList saved;
+            TConfigViteItem::ReadViewItemsFile(local, saved);
+            QCOMPARE(idsOf(saved), QList<int>({101, 102, 103}));
+            QVERIFY(QFile::exists(fx.path("System/MoreTools/RebarWeight/RebarWeight.png")));
+        } else if (result != TMoreToolsCheck::NothingNew) {
+            QVERIFY(!QFile::exists(local));
+            QVERIFY(!QFile::exists(local + ".sig"));
+        }
+        if (kind == u"silent" || kind == u"drip")
+            QCOMPARE(faulty.hitCount(cataloguePath), 1);
+        QTest::qWait(100);
+        QCOMPARE(finished.count(), 1);
     }
 
     // The key setting can name the key the catalogue is signed with.

@@ -1,3 +1,4 @@
+#include "FaultServer.h"
 #include "MoreToolsFixture.h"
 #include "catalogue/KVListView.h"
 #include "catalogue/MiniButton.h"
@@ -241,8 +242,9 @@ private slots:
         QVERIFY(runCheck(*m_fx));
         const QString package = "/TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe";
         m_fx->useTestServer();
-        // Half way through, whatever size the build made the package.
-        const qint64 size = QFileInfo(QStringLiteral(TVN_DOWNLOAD_TREE) + package).size();
+        // Half of the package, whatever size the build gave it.
+        const qint64 size
+            = QFileInfo(m_fx->servedFile("TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe")).size();
         QVERIFY(size > 2);
         m_fx->server.holdAfter(package, size / 2);
         TfrmMoreTools *window = open(false);
@@ -326,6 +328,8 @@ private slots:
         TAddViewItem *tile = tileOf(QStringLiteral("钢筋重量"));
         click(tile);
         QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloadeFailed, 60000);
+        // The download went through: it is the installation that failed, and the tile says so.
+        QCOMPARE(tile->FailText(), TfrmMoreTools::InstallFailedText());
         QVERIFY(!QFile::exists(m_fx->path("System/Tools/RebarWeight/RebarWeight")));
         QVERIFY(!QFile::exists(m_fx->path("System/Tools/RebarWeight/calc.ini")));
         QVERIFY(!m_window->ItemChanged());
@@ -384,7 +388,9 @@ private slots:
             answered = true;
         });
         QTest::mouseClick(tools, Qt::LeftButton, {}, tools->moreButton()->BoundsRect().center());
-        QVERIFY(answered);
+        // The check runs on the loop: the page is back at once, the window follows.
+        QVERIFY(page.MoreToolsChecking());
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 90000);
         QTRY_COMPARE(tools->count(), 2);
         QCOMPARE(tools->item(1)->Caption(), QStringLiteral("坡度换算"));
         const TConfigViteItem *item = tools->item(1)->DataObject();
@@ -395,15 +401,117 @@ private slots:
         QVERIFY(!byId(readCatalogue(m_fx->path("System/MoreTools/MoreToolsConfig.xml")), 103));
 
         // Nothing new next time: the window opens empty.
+        answered = false;
         whenWindowShown(this, [&](TfrmMoreTools *window) {
             const auto closing = qScopeGuard([window] { window->close(); });
             QCOMPARE(window->lstAddListView->count(), 0);
-            answered = false;
+            QVERIFY(window->lblMessage->isVisible());
+            QCOMPARE(window->lblMessage->text(), TfrmMoreTools::NothingNewText());
+            answered = true;
         });
         m_fx->setInstalled({{101, "1.0"}, {102, "1.0"}, {103, "1.0"}});
         QTest::mouseClick(tools, Qt::LeftButton, {}, tools->moreButton()->BoundsRect().center());
-        QVERIFY(!answered);
+        QTRY_VERIFY_WITH_TIMEOUT(answered, 30000);
         QCOMPARE(tools->count(), 2);
+    }
+
+    // The window says why it lists nothing: no connection (a server that never answers ends
+    // at the check's deadline), nothing new, or a catalogue that could not be verified.
+    void emptyWindowSaysWhy_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("silent server") << "silent" << TfrmMoreTools::NoConnectionText();
+        QTest::newRow("dripping server") << "drip" << TfrmMoreTools::NoConnectionText();
+        QTest::newRow("nothing new") << "installed" << TfrmMoreTools::NothingNewText();
+        QTest::newRow("unsigned catalogue") << "unsigned" << TfrmMoreTools::NotVerifiedText();
+    }
+
+    void emptyWindowSaysWhy()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        faults::FaultServer faulty;
+        if (kind == u"silent" || kind == u"drip") {
+            faulty.set("/TVNUpdate/MoreTools/MoreToolsConfig.xml",
+                       kind == u"silent" ? faults::Fault::Silent : faults::Fault::Drip);
+            WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
+                               QStringLiteral("DownloadUrl"), faulty.baseUrl());
+        } else if (kind == u"installed") {
+            m_fx->setInstalled({{101, "1.0"}, {102, "1.0"}, {103, "1.0"}});
+        } else {
+            m_fx->serveCatalogue(readFile(m_fx->catalogueOnServer()), false);
+        }
+        TfrmToolBox page;
+        page.FMoreTools = MoreToolsParts(m_fx->store(), 800);
+        page.resize(899, 459);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        TKVListView *tools = page.frmTools1->lstTools;
+        QTRY_VERIFY(tools->count() > 0);
+        page.IniData();
+
+        QString shown;
+        bool visible = false;
+        whenWindowShown(this, [&](TfrmMoreTools *window) {
+            const auto closing = qScopeGuard([window] { window->close(); });
+            QCOMPARE(window->lstAddListView->count(), 0);
+            visible = window->lblMessage->isVisible();
+            shown = window->lblMessage->text();
+            saveShot(*window, QStringLiteral("moretools-empty-%1.png").arg(kind));
+        });
+        QTest::mouseClick(tools, Qt::LeftButton, {}, tools->moreButton()->BoundsRect().center());
+        // Meanwhile the page takes input: the check has not ended yet.
+        QVERIFY(page.MoreToolsChecking());
+        QTRY_COMPARE(shown, message);
+        QVERIFY(visible);
+        QTRY_VERIFY(!page.MoreToolsChecking());
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    // A download that stalls or breaks off says so on its tile; a click tries again, and the
+    // same job then succeeds.
+    void downloadFailureOnTheTile_data()
+    {
+        QTest::addColumn<bool>("stall");
+        QTest::newRow("stalled") << true;
+        QTest::newRow("cut short") << false;
+    }
+
+    void downloadFailureOnTheTile()
+    {
+        QFETCH(bool, stall);
+        QVERIFY(runCheck(*m_fx));
+        const QString package = "/TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe";
+        m_fx->useTestServer();
+        if (stall)
+            m_fx->server.holdAfter(package, 100 * 1024);
+        else
+            m_fx->server.truncateAt(package, 100 * 1024);
+        TfrmMoreTools *window = open(false);
+        QVERIFY(window);
+        window->Downloader()->SetTimeout(500);
+        TAddViewItem *tile = tileOf(QStringLiteral("钢筋重量"));
+        click(tile);
+        QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloadeFailed, 20000);
+        QCOMPARE(tile->FailText(),
+                 stall ? TfrmMoreTools::StalledText() : TfrmMoreTools::DownloadFailedText());
+        QCOMPARE(tile->BadgeText(), QStringLiteral("重试"));
+        saveShot(*window, stall ? QStringLiteral("moretools-tile-stalled.png")
+                                : QStringLiteral("moretools-tile-failed.png"));
+        QVERIFY(!window->ItemChanged());
+
+        if (stall)
+            m_fx->server.release();
+        else
+            m_fx->server.truncateAt(package, -1);
+        TDownloadItem *job = jobOf(tile);
+        click(tile);
+        QCOMPARE(jobOf(tile), job);
+        QCOMPARE(tile->AddViewItemType(), avitDownloading);
+        QVERIFY(tile->FailText().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(tile->AddViewItemType(), avitDownloaded, 60000);
+        QVERIFY(window->ItemChanged());
     }
 };
 

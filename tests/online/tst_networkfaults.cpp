@@ -295,15 +295,18 @@ void TestNetworkFaults::loginKeepsItsState()
 void TestNetworkFaults::downloadKeepsTheOldFile_data()
 {
     QTest::addColumn<Fault>("fault");
-    QTest::newRow("redirect loop") << Fault::RedirectLoop;
-    QTest::newRow("no HTTP at all") << Fault::Garbage;
-    QTest::newRow("cut short by a reset") << Fault::Reset;
-    QTest::newRow("server error with a body") << Fault::ServerError;
+    QTest::addColumn<bool>("stalled");
+    QTest::newRow("redirect loop") << Fault::RedirectLoop << false;
+    QTest::newRow("no HTTP at all") << Fault::Garbage << false;
+    QTest::newRow("cut short by a reset") << Fault::Reset << false;
+    QTest::newRow("server error with a body") << Fault::ServerError << false;
+    QTest::newRow("silent server: stalled") << Fault::Silent << true;
 }
 
 void TestNetworkFaults::downloadKeepsTheOldFile()
 {
     QFETCH(Fault, fault);
+    QFETCH(bool, stalled);
     FaultServer server;
     QVERIFY(server.port() != 0);
     server.set(kToolPath, fault, QByteArray(5000, 'z'));
@@ -326,6 +329,8 @@ void TestNetworkFaults::downloadKeepsTheOldFile()
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 30000);
     QCOMPARE(job->status(), TDownloadItem::dsFailed);
     QVERIFY(!job->ErrorString().isEmpty());
+    // A stall is told apart from the other failures.
+    QCOMPARE(job->Stalled(), stalled);
     QCOMPARE(snapshot(m_dir->path()), before);
 }
 
@@ -347,6 +352,7 @@ void TestNetworkFaults::drippingDownloadEndsOnStop()
     QTRY_VERIFY(server.bodyBytesSent() > 20); // past several time-outs without a pause
     QVERIFY(job->isRunning());
     QVERIFY(job->BytesReceived() > 0);
+    QVERIFY(!job->Stalled());
     downloader.Stop(job);
     QCOMPARE(finished.count(), 1);
     QCOMPARE(job->status(), TDownloadItem::dsStopped);

@@ -100,22 +100,22 @@ private slots:
         bool picturesFirst = false;
         m_server.onRequest
             = [&] { picturesFirst = !page.WebSharePanel->btnSohu->GlyphPicture().isNull(); };
-        bool loginBeforeNews = false;
+        bool newsWaitedForLogin = true;
         int newsLoads = 0;
         page.FNewsPanel = [&](QWidget *, const TToolsMgr &) {
             ++newsLoads;
-            loginBeforeNews = m_server.hits == 1 && m_login->Logined();
+            newsWaitedForLogin = m_server.hits > 0;
         };
         QVERIFY(page.WebSharePanel->btnSohu->GlyphPicture().isNull());
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         page.IniData();
-        QCOMPARE(m_server.hits, 1);
-        QVERIFY(picturesFirst);
-        // The headlines come after the login.
+        // The headlines do not wait for the service: the login runs after them, on the loop.
         QCOMPARE(newsLoads, 1);
-        QVERIFY(loginBeforeNews);
-        QVERIFY(page.LoginPanel->pnlLogined->isVisible());
+        QVERIFY(!newsWaitedForLogin);
+        QTRY_COMPARE(m_server.hits, 1);
+        QVERIFY(picturesFirst);
+        QTRY_VERIFY(page.LoginPanel->pnlLogined->isVisible());
         QCOMPARE(page.LoginPanel->lblUserName->text(), QStringLiteral("张三"));
         keepScreenshot(&page, QStringLiteral("toolbox-logged-in"));
 
@@ -141,9 +141,11 @@ private slots:
         TOnlineToolBox page(nullptr, *m_login);
         page.show();
         page.IniData();
-        QCOMPARE(m_server.hits, 1);
+        QTRY_COMPARE(m_server.hits, 1);
         QVERIFY(!m_login->Logined());
         QVERIFY(page.LoginPanel->pnlNoLogin->isVisible());
+        // Past the read time-out the panel still shows the logo, and nothing else came.
+        QTest::qWait(m_login->ReadTimeout() + 200);
         QVERIFY(!page.LoginPanel->pnlLogined->isVisible());
         QVERIFY(!QApplication::activeModalWidget());
     }

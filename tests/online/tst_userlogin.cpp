@@ -1,3 +1,4 @@
+#include "FaultServer.h"
 #include "LoginTestServer.h"
 #include "devservice/DevService.h"
 #include "online/UserInfoRecord.h"
@@ -14,6 +15,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 namespace {
 
@@ -297,6 +300,75 @@ private slots:
         QCOMPARE(login.ReadTimeout(), 10000);
         QVERIFY(login.CheckLogin(QStringLiteral("demo"), QStringLiteral("tvn2024")));
         QCOMPARE(login.UserName(), QStringLiteral("demo"));
+    }
+
+    // Whatever the server does, the login is judged within its deadline: a silent server and
+    // one that drips its answer byte by byte (each byte starting the read time-out again)
+    // give no answer, and the login that stood before stays.
+    void deadline_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::newRow("silent") << int(faults::Fault::Silent);
+        QTest::newRow("dripping") << int(faults::Fault::Drip);
+    }
+
+    void deadline()
+    {
+        QFETCH(int, fault);
+        faults::FaultServer server;
+        server.set("/Data/fmHandler.ashx", faults::Fault::Good, "{\"result\":1}");
+        TUserLogin login(store(), [&] { return server.baseUrl(); });
+        QVERIFY(login.CheckLogin(QStringLiteral("old"), QStringLiteral("x")));
+        QCOMPARE(login.Deadline(), int(TUserLogin::DeadlineMs));
+
+        server.set("/Data/fmHandler.ashx", faults::Fault(fault));
+        // Only the deadline can end these within the test's time.
+        login.SetReadTimeout(60000);
+        login.SetDeadline(600);
+        std::optional<TUserLogin::Outcome> outcome;
+        QObject context;
+        login.BeginCheckLogin(QStringLiteral("new"), TUserLogin::PassWordHash("pw"), &context,
+                              [&](TUserLogin::Outcome o) { outcome = o; });
+        QTRY_VERIFY(outcome.has_value());
+        QCOMPARE(*outcome, TUserLogin::Outcome::NoAnswer);
+        QCOMPARE(server.hitCount("/Data/fmHandler.ashx"), 2);
+        QVERIFY(login.Logined());
+        QCOMPARE(login.UserName(), QStringLiteral("old"));
+    }
+
+    // The window's form returns before anything is sent, and its answer comes once, on the
+    // loop; a context that has gone hears nothing.
+    void asyncLogin()
+    {
+        LoginTestServer server;
+        server.accounts.insert(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"));
+        TUserLogin login(store(), [&] { return server.baseUrl(); });
+        QList<TUserLogin::Outcome> outcomes;
+        QObject context;
+        login.BeginCheckLogin(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"),
+                              &context, [&](TUserLogin::Outcome outcome) { outcomes << outcome; });
+        QVERIFY(outcomes.isEmpty());
+        QCOMPARE(server.hits, 0);
+        QTRY_COMPARE(outcomes.size(), 1);
+        QCOMPARE(outcomes.first(), TUserLogin::Outcome::Accepted);
+        QVERIFY(login.Logined());
+
+        login.BeginCheckLogin(QStringLiteral("demo"), TUserLogin::PassWordHash("wrong"), &context,
+                              [&](TUserLogin::Outcome outcome) { outcomes << outcome; });
+        QTRY_COMPARE(outcomes.size(), 2);
+        QCOMPARE(outcomes.last(), TUserLogin::Outcome::Refused);
+        QVERIFY(!login.Logined());
+
+        bool heard = false;
+        {
+            QObject gone;
+            login.BeginCheckLogin(QStringLiteral("demo"), TUserLogin::PassWordHash("tvn2024"),
+                                  &gone, [&](TUserLogin::Outcome) { heard = true; });
+        }
+        QTRY_COMPARE(server.hits, 3);
+        // The state still follows the answer; only the caller is not told.
+        QTRY_VERIFY(login.Logined());
+        QVERIFY(!heard);
     }
 
     void clearLoginKeepsTheRecord()

@@ -470,7 +470,9 @@ void TestWebGuide::threadFillsThePagesThroughTheWindow()
     parts.sendUsageReport = [] {};
     {
         TtvnMainFrm window(std::move(parts));
-        QVERIFY(guide && newsHost);
+        // The web guide page is built when the program is idle after its first painting.
+        window.show();
+        QTRY_VERIFY(guide && newsHost);
         // The start timer starts the thread; its messages reach the pages through the window,
         // also the web guide page that was never shown.
         QTRY_VERIFY_WITH_TIMEOUT(!guide->findChild<TKvUrlLabel *>(QStringLiteral("lblHY28"))->text().isEmpty(), 20000);

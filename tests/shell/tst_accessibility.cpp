@@ -209,6 +209,8 @@ private slots:
         TtvnMainFrm frm(parts());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        // The tool box page's first initialisation follows the first painting.
+        QTRY_VERIFY(m_log.contains(QStringLiteral("toolBox.IniData")));
         m_log.clear();
         for (const QString &name : presses) {
             auto *button = frm.findChild<TKVSpeedButton *>(name);

@@ -283,7 +283,8 @@ private slots:
         frm.PageShow->setCurrentIndex(3);
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
-        QCOMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
+        // The tool box page's first initialisation follows the first painting.
+        QTRY_COMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
         QCOMPARE(frm.PageShow->currentIndex(), 0);
         QVERIFY(frm.btnToolBox->DefaultDown());
         QCOMPARE(frm.Label2->text(), caption);
@@ -321,7 +322,7 @@ private slots:
         QCOMPARE(m_errors.size(), 1);
         QVERIFY2(m_errors.first().contains(QLatin1String("ToolBox.png")), qPrintable(m_errors.first()));
         QCOMPARE(frm.btnPlay->GlyphPicture().toImage().pixelColor(1, 1), QColor(Qt::yellow));
-        QCOMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
+        QTRY_COMPARE(m_log, QStringList{QStringLiteral("toolBox.IniData")});
         QVERIFY(frm.Label2->text().startsWith(QStringLiteral("版本号：")));
         // Missing and broken files leave the pictures built into the window.
         const auto same = [](const QPixmap &a, const QPixmap &b) {
@@ -376,6 +377,8 @@ private slots:
         TtvnMainFrm frm(parts());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        // The tool box page's first initialisation follows the first painting.
+        QTRY_VERIFY(m_log.contains(QStringLiteral("toolBox.IniData")));
         m_log.clear();
         for (const QString &name : clicks) {
             auto *button = frm.findChild<TKVSpeedButton *>(name);
@@ -419,12 +422,44 @@ private slots:
         TtvnMainFrm frm(parts());
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        // The web guide page is built when the program is idle after its first painting.
+        QTRY_VERIFY(frm.WebGuideFrme1);
         m_log.clear();
         QCoreApplication::postEvent(&frm, new QEvent(QEvent::Type(1127)));
         QCoreApplication::postEvent(&frm, new QEvent(QEvent::Type(1126)));
         QTRY_COMPARE(m_log, (QStringList{QStringLiteral("webGuide.InitWebGuide"),
                                          QStringLiteral("toolBox.InitNews")}));
         QCOMPARE(frm.PageShow->currentIndex(), 0);
+    }
+
+    // Only the tool box page is built before the first painting; the others follow when the
+    // program is idle, one per turn of the loop, each in its own place, or at once on a visit.
+    void pagesBuiltAfterTheFirstPainting()
+    {
+        QStringList built;
+        MainWindowParts p = parts();
+        for (auto [factory, name] : {std::pair {&p.weather, "weather"}, std::pair {&p.games, "games"},
+                                     std::pair {&p.webGuide, "webGuide"}}) {
+            *factory = [this, &built, name = QString::fromLatin1(name)](QWidget *parent) {
+                built << name;
+                return new RecordingPage(name, &m_log, parent);
+            };
+        }
+        TtvnMainFrm frm(std::move(p));
+        QVERIFY(!frm.FrameWeatherGlassfrme1 && !frm.frmGameBox1 && !frm.WebGuideFrme1);
+        // A visit before that builds the page there and then.
+        frm.EnsurePage(TtvnMainFrm::pgGames);
+        QCOMPARE(built, QStringList {QStringLiteral("games")});
+        QCOMPARE(frm.PageShow->widget(TtvnMainFrm::pgGames), frm.frmGameBox1);
+        frm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frm));
+        QTRY_COMPARE(built, (QStringList {QStringLiteral("games"), QStringLiteral("weather"),
+                                          QStringLiteral("webGuide")}));
+        QCOMPARE(frm.PageShow->count(), 5);
+        QCOMPARE(frm.PageShow->widget(TtvnMainFrm::pgWeather), frm.FrameWeatherGlassfrme1);
+        QCOMPARE(frm.PageShow->widget(TtvnMainFrm::pgWebGuide), frm.WebGuideFrme1);
+        QCOMPARE(frm.FrameWeatherGlassfrme1->objectName(), QStringLiteral("FrameWeatherGlassfrme1"));
+        QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgToolBox));
     }
 
     void newsViewerStartsOnce()
@@ -474,6 +509,8 @@ private slots:
             TtvnMainFrm frm(parts());
             frm.show();
             QVERIFY(QTest::qWaitForWindowExposed(&frm));
+            // The weather page is built when the program is idle after its first painting.
+            QTRY_VERIFY(frm.FrameWeatherGlassfrme1);
         }
         QTest::qWait(200);
         QCOMPARE(m_threads, 0);
@@ -605,6 +642,8 @@ private slots:
         frm.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frm));
         QVERIFY(toolBox);
+        // Its first initialisation, which follows the first painting, has run.
+        QTRY_COMPARE(toolBox->calls, 1);
         QTest::mouseClick(frm.btnWeather, Qt::LeftButton, {}, QPoint(40, 40));
         QCOMPARE(frm.PageShow->currentIndex(), int(TtvnMainFrm::pgWeather));
 

@@ -1128,6 +1128,8 @@ void TestWeatherPage::mainWindowShowsThePage()
     TtvnMainFrm window(std::move(parts));
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // Built when the program is idle after the first painting, not before it.
+    QTRY_VERIFY(window.FrameWeatherGlassfrme1);
     auto *page = qobject_cast<TFrameWeatherGlassfrme *>(window.FrameWeatherGlassfrme1);
     QVERIFY(page);
     QVERIFY(!page->FbFirstInit);
