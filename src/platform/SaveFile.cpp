@@ -2,6 +2,7 @@
 
 #include "platform/IniText.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -38,7 +39,9 @@ bool saveIniValue(const QString &path, const QString &key, const QVariant &value
     // The file's own text is edited, not rebuilt through QSettings, which would drop its
     // comments and cut hand-written values at ";".
     QByteArray text;
-    if (QFileInfo::exists(path)) {
+    const QFileInfo before(path);
+    const QDateTime oldTime = before.exists() ? before.lastModified() : QDateTime();
+    if (before.exists()) {
         QFile in(path);
         if (!in.open(QIODevice::ReadOnly)) {
             if (error)
@@ -52,7 +55,20 @@ bool saveIniValue(const QString &path, const QString &key, const QVariant &value
             return false;
         }
     }
-    return saveWholeFile(path, withIniValue(text, key, iniValueText(value)), error);
+    const QByteArray changed = withIniValue(text, key, iniValueText(value));
+    if (!saveWholeFile(path, changed, error))
+        return false;
+    // QSettings keeps a process-wide copy of each file and reads it again only when its size or
+    // time (in milliseconds) changed: a value of the same length written within the same
+    // millisecond would stay unseen by this process's readers.
+    const QFileInfo after(path);
+    if (oldTime.isValid() && changed.size() == text.size()
+        && after.lastModified() <= oldTime) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadWrite))
+            file.setFileTime(oldTime.addMSecs(1), QFileDevice::FileModificationTime);
+    }
+    return true;
 }
 
 } // namespace platform

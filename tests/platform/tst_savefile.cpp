@@ -58,6 +58,7 @@ private slots:
     void iniValueKeepsOtherKeys();
     void iniValueChangesOnlyItsLine_data();
     void iniValueChangesOnlyItsLine();
+    void iniValueSeenAtOnceBySettings();
 };
 
 void TestSaveFile::replacesWholeFile()
@@ -228,6 +229,22 @@ void TestSaveFile::iniValueChangesOnlyItsLine()
     const QSettings settings(path, QSettings::IniFormat);
     QCOMPARE(settings.value(key).toString(), value.toString());
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("NewSendConfig.ini")});
+}
+
+// QSettings keeps each file's values for the whole process and reads the file again only when
+// its size or time changed: values of one length written in quick turns must still be seen.
+void TestSaveFile::iniValueSeenAtOnceBySettings()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("TvN.ini"));
+    writeFile(path, "; the user's store\n[General]\nUpdateTest=0\n");
+    for (int turn = 1; turn <= 200; ++turn) {
+        const int value = turn % 2;
+        QVERIFY(platform::saveIniValue(path, QStringLiteral("UpdateTest"), value));
+        const QSettings settings(path, QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("UpdateTest")).toInt(), value);
+    }
+    QVERIFY(readAll(path).startsWith("; the user's store\n"));
 }
 
 QTEST_GUILESS_MAIN(TestSaveFile)

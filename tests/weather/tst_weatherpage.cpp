@@ -893,7 +893,7 @@ void TestWeatherPage::menuIsAnAccessibleMenu()
         if (menu->child(i)->role() == QAccessible::MenuItem)
             entries << menu->child(i)->text(QAccessible::Name);
     QCOMPARE(entries, (QStringList {"项目工程管理", "导出晴雨表", "导入晴雨表", "打印晴雨表",
-                                    "打印晴雨表和统计表"}));
+                                    "打印晴雨表和统计表", "从备份恢复…"}));
 
     // Pressed the way assistive technology presses it, the menu opens and shows so.
     QVERIFY(menu->state().invisible);
