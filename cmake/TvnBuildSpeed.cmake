@@ -43,6 +43,15 @@ if(CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     add_compile_options($<$<CONFIG:Debug>:-g1>)
 endif()
 
+# Unity builds: a few sources of a target compiled as one file, so the Qt headers and the
+# templates they share are compiled once per batch. A source whose file-local names clash with
+# another's is kept out with SKIP_UNITY_BUILD_INCLUSION where its target is declared.
+option(TVN_UNITY "Compile the sources of each target in batches" ON)
+if(TVN_UNITY)
+    set(CMAKE_UNITY_BUILD ON)
+    set(CMAKE_UNITY_BUILD_BATCH_SIZE 8)
+endif()
+
 # Precompiled Qt headers, one set per layer (Core for the logic libraries, Widgets for the
 # windows) and per kind of target (libraries are position independent, programs are PIE), each
 # built once and reused by every target of that kind. GCC only: clang refuses a header built

@@ -1,5 +1,7 @@
 #include "core/CoreCommon.h"
 
+#include "core/DataFolder.h"
+
 #include "platform/AnsiCodec.h"
 #include "platform/AppError.h"
 #include "platform/PathResolver.h"
@@ -28,13 +30,6 @@ QString &installDirectoryOverride()
 {
     static QString directory;
     return directory;
-}
-
-QString withSlash(QString dir)
-{
-    if (!dir.endsWith(QLatin1Char('/')))
-        dir += QLatin1Char('/');
-    return dir;
 }
 
 // The value text of a key as the file has it, for values QSettings would take apart.
@@ -73,7 +68,7 @@ quint32 &startTickValue()
 QString InstallDirectory()
 {
     const QString dir = installDirectoryOverride();
-    return withSlash(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir);
+    return WithTrailingSlash(dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir);
 }
 
 void SetInstallDirectory(const QString &directory)
@@ -84,7 +79,7 @@ void SetInstallDirectory(const QString &directory)
 QString ProgramDirectory()
 {
     const QString dir = programDirectoryOverride();
-    return dir.isEmpty() ? InstallDirectory() : withSlash(dir);
+    return dir.isEmpty() ? InstallDirectory() : WithTrailingSlash(dir);
 }
 
 void SetProgramDirectory(const QString &directory)

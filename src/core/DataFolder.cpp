@@ -10,14 +10,14 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-namespace {
-
-QString withSlash(QString dir)
+QString WithTrailingSlash(QString dir)
 {
     if (!dir.endsWith(QLatin1Char('/')))
         dir += QLatin1Char('/');
     return dir;
 }
+
+namespace {
 
 bool canWriteInto(const QString &dir)
 {
@@ -65,14 +65,14 @@ void seed(const QString &from, const QString &to, QStringList &errors)
 
 QString PerUserDataFolder()
 {
-    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+    return WithTrailingSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
         + QStringLiteral("Tovarin/");
 }
 
 DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString &perUserFolder)
 {
     DataFolderChoice choice;
-    const QString install = withSlash(installDirectory);
+    const QString install = WithTrailingSlash(installDirectory);
     const QString system = install + QStringLiteral("System");
     // An installation marks itself: its files belong to the package even where the user (root)
     // could write them.
@@ -82,7 +82,7 @@ DataFolderChoice ChooseDataFolder(const QString &installDirectory, const QString
         return choice;
     }
     choice.perUser = true;
-    choice.directory = withSlash(perUserFolder);
+    choice.directory = WithTrailingSlash(perUserFolder);
     const QString target = choice.directory + QStringLiteral("System/");
     if (!QDir().mkpath(target)) {
         choice.errors.append(target);

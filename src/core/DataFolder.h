@@ -20,6 +20,9 @@ inline constexpr char InstalledMarker[] = "tovarin-installed";
 // installation writes into the system's (`Ver`); an installed program never reads it.
 inline constexpr char BuildTreeStore[] = "TvN.ini";
 
+// The folder with one "/" at its end, as program paths are joined.
+QString WithTrailingSlash(QString dir);
+
 // The per-user data folder: <XDG data home>/Tovarin.
 QString PerUserDataFolder();
 
