@@ -53,9 +53,9 @@ if(TVN_UNITY)
 endif()
 
 # Precompiled Qt headers, one set per layer (Core for the logic libraries, Widgets for the
-# windows) and per kind of target (libraries are position independent, programs are PIE), each
-# built once and reused by every target of that kind. GCC only: clang refuses a header built
-# with other macro definitions, and every test target has its own.
+# windows), each built once and reused by every library and program of that layer (Qt makes
+# them all position independent, so one header serves both kinds). GCC only: clang refuses a
+# header built with other macro definitions, and every test target has its own.
 option(TVN_PCH "Precompile the Qt headers the targets share (GCC)" ON)
 set(TVN_PCH_ACTIVE OFF)
 if(TVN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -70,14 +70,11 @@ function(_tvn_pch_anchors)
         else()
             set(_qt Qt6::Widgets)
         endif()
-        add_library(tvn_pch_${_layer}_lib STATIC "${_dir}/anchor.cpp")
-        target_link_libraries(tvn_pch_${_layer}_lib PRIVATE tvn_settings ${_qt})
-        target_precompile_headers(tvn_pch_${_layer}_lib PRIVATE "${_dir}/tvn_pch_${_layer}.h")
-        add_executable(tvn_pch_${_layer}_exe "${_dir}/anchor_main.cpp")
-        target_link_libraries(tvn_pch_${_layer}_exe PRIVATE tvn_settings ${_qt})
-        target_precompile_headers(tvn_pch_${_layer}_exe PRIVATE "${_dir}/tvn_pch_${_layer}.h")
-        set_target_properties(tvn_pch_${_layer}_lib tvn_pch_${_layer}_exe PROPERTIES
-            AUTOMOC OFF EXCLUDE_FROM_ALL ON)
+        add_library(tvn_pch_${_layer} STATIC "${_dir}/anchor.cpp")
+        target_link_libraries(tvn_pch_${_layer} PRIVATE tvn_settings ${_qt})
+        target_precompile_headers(tvn_pch_${_layer} PRIVATE "${_dir}/tvn_pch_${_layer}.h")
+        set_target_properties(tvn_pch_${_layer} PROPERTIES
+            AUTOMOC OFF EXCLUDE_FROM_ALL ON UNITY_BUILD OFF)
     endforeach()
 endfunction()
 
@@ -104,11 +101,7 @@ endfunction()
 
 function(_tvn_apply_pch target)
     get_target_property(_type ${target} TYPE)
-    if(_type STREQUAL "EXECUTABLE")
-        set(_kind exe)
-    elseif(_type STREQUAL "STATIC_LIBRARY" OR _type STREQUAL "OBJECT_LIBRARY")
-        set(_kind lib)
-    else()
+    if(NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
         return()
     endif()
     get_target_property(_off ${target} DISABLE_PRECOMPILE_HEADERS)
@@ -124,5 +117,5 @@ function(_tvn_apply_pch target)
     if("Qt6::Widgets" IN_LIST _closure OR "Qt::Widgets" IN_LIST _closure)
         set(_layer gui)
     endif()
-    target_precompile_headers(${target} REUSE_FROM tvn_pch_${_layer}_${_kind})
+    target_precompile_headers(${target} REUSE_FROM tvn_pch_${_layer})
 endfunction()
