@@ -35,4 +35,7 @@ RunOutcome runAndWait(const QString &program, const QStringList &arguments = {},
 // True when the path names a Windows program, batch file or installer.
 bool isWindowsProgram(const QString &path);
 
+// The most memory this process has held so far, in kilobytes (-1 when unknown).
+qint64 peakResidentKilobytes();
+
 } // namespace platform

@@ -2,29 +2,13 @@
 // and the process's peak memory (VmHWM), so a test can measure what an import takes.
 //   qyb_import_probe <log.db> <file.QYB>
 // Prints "imported <records>", "refused <message>" or "failed <message>", then "peak-kb <n>".
+#include "platform/Processes.h"
 #include "weather/WeatherDatabase.h"
 #include "weather/WeatherProjectFile.h"
 
 #include <QCoreApplication>
-#include <QFile>
 
 #include <cstdio>
-
-namespace {
-
-qint64 peakKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -49,7 +33,7 @@ int main(int argc, char **argv)
     } catch (const AppError &e) {
         std::printf("failed %s\n", qUtf8Printable(e.message()));
     }
-    std::printf("peak-kb %lld\n", peakKilobytes());
+    std::printf("peak-kb %lld\n", static_cast<long long>(platform::peakResidentKilobytes()));
     QSqlDatabase::database(QStringLiteral("log"), false).close();
     return 0;
 }
