@@ -25,6 +25,10 @@ function(tvn_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tvn_settings Qt6::Test ${ARG_LIBS})
+    # A unity build includes the test's source into a generated file, where GCC takes the test
+    # class's file-local helper types for a header's.
+    target_compile_options(${name} PRIVATE
+        $<$<AND:$<BOOL:$<TARGET_PROPERTY:UNITY_BUILD>>,$<CXX_COMPILER_ID:GNU>>:-Wno-subobject-linkage>)
     target_compile_definitions(${name} PRIVATE TVN_SYSTEM_DIR="${TVN_SYSTEM_DIR}")
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/data")
         target_compile_definitions(${name} PRIVATE TVN_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")

@@ -702,7 +702,7 @@ void TestXlsWriter::cellTextLimit_data()
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("written");
-    for (const QString format : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
+    for (const QString &format : {QStringLiteral("xls"), QStringLiteral("xlsx")}) {
         const QByteArray f = format.toLatin1();
         QTest::newRow(f + ", 32,767 characters") << format << QString(32767, u'x') << true;
         QTest::newRow(f + ", 32,767 Chinese characters") << format << QString(32767, u'晴') << true;
