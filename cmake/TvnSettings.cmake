@@ -6,16 +6,33 @@ target_compile_options(tvn_settings INTERFACE
 target_compile_definitions(tvn_settings INTERFACE QT_DISABLE_DEPRECATED_BEFORE=0x060000)
 target_include_directories(tvn_settings INTERFACE "${PROJECT_SOURCE_DIR}/src")
 
-# tvn_library(<name> [SOURCES ...] [LIBS ...]): one static library from the given sources, or
-# from every source of the calling folder.
-function(tvn_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    if(ARG_SOURCES)
-        set(_sources ${ARG_SOURCES})
+# tvn_sources(<out> <folder>): every header and source of one folder (relative to the calling
+# folder), with only this system's variant of the *_linux / *_windows files.
+function(tvn_sources out folder)
+    get_filename_component(_dir "${folder}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(GLOB _sources CONFIGURE_DEPENDS "${_dir}/*.cpp" "${_dir}/*.h")
+    if(WIN32)
+        list(FILTER _sources EXCLUDE REGEX "_linux\\.cpp$")
     else()
-        file(GLOB _sources CONFIGURE_DEPENDS
-            "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+        list(FILTER _sources EXCLUDE REGEX "_windows\\.cpp$")
     endif()
+    set(${out} ${_sources} PARENT_SCOPE)
+endfunction()
+
+# tvn_library(<name> [FOLDER <dir>] [EXCLUDE <file>...] [LIBS ...]): one static library from
+# every source of one folder (the calling folder when none is named). One folder holds one
+# library, so a file's folder tells which library and which layer it belongs to.
+function(tvn_library name)
+    cmake_parse_arguments(ARG "" "FOLDER" "EXCLUDE;LIBS" ${ARGN})
+    if(NOT ARG_FOLDER)
+        set(ARG_FOLDER ".")
+    endif()
+    tvn_sources(_sources "${ARG_FOLDER}")
+    foreach(_file IN LISTS ARG_EXCLUDE)
+        get_filename_component(_file "${ARG_FOLDER}/${_file}" ABSOLUTE
+            BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+        list(REMOVE_ITEM _sources "${_file}")
+    endforeach()
     add_library(${name} STATIC ${_sources})
     target_link_libraries(${name} PUBLIC tvn_settings ${ARG_LIBS})
 endfunction()

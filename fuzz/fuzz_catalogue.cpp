@@ -4,9 +4,9 @@
 
 #include "FuzzSupport.h"
 
-#include "catalogue/CatalogueFile.h"
-#include "catalogue/ConfigViteItem.h"
-#include "platform/AppError.h"
+#include "catalogue/logic/CatalogueFile.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "platform/core/AppError.h"
 
 #include <QStringList>
 

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ToolsMgr.h"
 
 #include <QStringList>
 

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/IconExtractor.h"
+#include "platform/gui/IconExtractor.h"
 
 #include <QtEndian>
 

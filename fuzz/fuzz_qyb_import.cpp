@@ -5,10 +5,10 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/AppError.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjectFile.h"
-#include "weather/WeatherStatements.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjectFile.h"
+#include "weather/log/WeatherStatements.h"
 
 #include <QFile>
 #include <QSqlError>

@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 
-#include "online/ServiceAnswer.h"
+#include "online/service/ServiceAnswer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

@@ -3,7 +3,7 @@
 
 #include "FuzzSupport.h"
 
-#include "online/UserInfoRecord.h"
+#include "online/service/UserInfoRecord.h"
 
 #include <QJsonDocument>
 

@@ -6,7 +6,7 @@
 
 #include "FuzzSupport.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/SheetModel.h"
 #include "report/XlsWriter.h"
 

@@ -2,7 +2,7 @@
 // plain QXmlStreamReader pass over the same two files measured in the same run.
 
 #include "CatalogueBenchData.h"
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ToolsMgr.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

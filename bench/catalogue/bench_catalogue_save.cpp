@@ -2,7 +2,7 @@
 // same elements into the same two files with QXmlStreamWriter, measured in the same run.
 
 #include "CatalogueBenchData.h"
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ToolsMgr.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

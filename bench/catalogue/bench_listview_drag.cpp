@@ -2,8 +2,8 @@
 // tile once (picture, hover frame, delete button and caption, no cache).
 
 #include "ListViewBench.h"
-#include "catalogue/KVListView.h"
-#include "catalogue/ViewItem.h"
+#include "catalogue/ui/KVListView.h"
+#include "catalogue/ui/ViewItem.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,7 +2,7 @@
 // same 1,000 items, both shown at the tool box's size.
 
 #include "ListViewBench.h"
-#include "catalogue/KVListView.h"
+#include "catalogue/ui/KVListView.h"
 
 #include <QApplication>
 #include <QListView>

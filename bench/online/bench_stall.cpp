@@ -4,14 +4,14 @@
 // time; each figure is the median of five runs. Deadlines are shortened to 2 s so that a run
 // takes a minute: the operations behave the same with their real deadlines, only for longer.
 #include "FaultServer.h"
-#include "catalogue/ConfigViteItem.h"
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "catalogue/logic/ToolsMgr.h"
 #include "core/CoreCommon.h"
-#include "online/DownloadCheck.h"
-#include "online/MoreToolsCheck.h"
-#include "online/MoreToolsInstall.h"
-#include "online/MultiDownLoader.h"
-#include "online/UserLogin.h"
+#include "online/moretools/DownloadCheck.h"
+#include "online/moretools/MoreToolsCheck.h"
+#include "online/moretools/MoreToolsInstall.h"
+#include "online/moretools/MultiDownLoader.h"
+#include "online/service/UserLogin.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // alone with a remembered automatic login against a refused, a silent and a dripping service.
 #include "FaultServer.h"
 #include "core/CoreCommon.h"
-#include "online/UserLogin.h"
-#include "platform/RegistryStore.h"
+#include "online/service/UserLogin.h"
+#include "platform/core/RegistryStore.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,8 @@
 //   bench_projectfile [--days N] [--projects N] [--runs N]
 // Defaults: a file of 3,650 records into a database of 20 projects of 3,650 records each.
 
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjectFile.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjectFile.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -9,9 +9,9 @@
 // noise records (other date forms, missing halves, projects that no longer exist).
 
 #include "core/CoreCommon.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherCalendarGrid.h"
-#include "weather/WeatherStatements.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/log/WeatherStatements.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -11,9 +11,9 @@
 
 #include "core/CoreCommon.h"
 #include "report/CellControl.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherStatements.h"
-#include "weather/frmWeatherPrint.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/log/WeatherStatements.h"
+#include "weather/ui/frmWeatherPrint.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,12 +2,12 @@
 
 #include "core/DataFolder.h"
 
-#include "platform/AnsiCodec.h"
-#include "platform/AppError.h"
-#include "platform/PathResolver.h"
-#include "platform/Processes.h"
-#include "platform/RegistryStore.h"
-#include "platform/SaveFile.h"
+#include "platform/core/AnsiCodec.h"
+#include "platform/core/AppError.h"
+#include "platform/core/PathResolver.h"
+#include "platform/core/Processes.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/core/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QDir>

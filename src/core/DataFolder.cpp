@@ -1,8 +1,8 @@
 #include "core/DataFolder.h"
 
 #include "core/CoreCommon.h"
-#include "platform/RegistryStore.h"
-#include "platform/SaveFile.h"
+#include "platform/core/RegistryStore.h"
+#include "platform/core/SaveFile.h"
 
 #include <QDir>
 #include <QDirIterator>

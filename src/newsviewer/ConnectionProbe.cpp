@@ -1,6 +1,6 @@
 #include "newsviewer/ConnectionProbe.h"
 
-#include "platform/ConnectionCheck.h"
+#include "platform/core/ConnectionCheck.h"
 
 #include <chrono>
 

@@ -1,6 +1,6 @@
 #include "newsviewer/Guarded.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 
 #include <QApplication>
 #include <QMessageBox>

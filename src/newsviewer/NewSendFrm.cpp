@@ -3,8 +3,8 @@
 #include "core/CoreCommon.h"
 #include "newsviewer/Guarded.h"
 #include "newsviewer/LinkLabel.h"
-#include "platform/ShellOpen.h"
-#include "platform/UiFontFamilies.h"
+#include "platform/gui/ShellOpen.h"
+#include "platform/core/UiFontFamilies.h"
 
 #include <QLabel>
 #include <QPixmap>

@@ -2,7 +2,7 @@
 #include "core/QtTranslations.h"
 #include "newsviewer/NewSendFrm.h"
 #include "newsviewer/NewsSettings.h"
-#include "platform/UserRights.h"
+#include "platform/core/UserRights.h"
 
 #include <QApplication>
 

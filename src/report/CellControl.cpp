@@ -1,6 +1,6 @@
 #include "report/CellControl.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/CellControlAccessible.h"
 #include "report/SheetPainter.h"
 #include "report/SheetPrinter.h"

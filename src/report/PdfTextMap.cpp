@@ -1,6 +1,6 @@
 #include "report/PdfTextMap.h"
 
-#include "platform/SaveFile.h"
+#include "platform/core/SaveFile.h"
 
 #include <QFile>
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "report/SheetModel.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 
 #include <QFileInfo>
 #include <QImageReader>

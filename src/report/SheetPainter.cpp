@@ -1,6 +1,6 @@
 #include "report/SheetPainter.h"
 
-#include "platform/UiFontFamilies.h"
+#include "platform/core/UiFontFamilies.h"
 #include "report/SheetModel.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "report/SheetPrinter.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/PdfTextMap.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"

@@ -1,7 +1,7 @@
 #include "report/XlsWriter.h"
 
-#include "platform/AppError.h"
-#include "platform/SaveFile.h"
+#include "platform/core/AppError.h"
+#include "platform/core/SaveFile.h"
 #include "report/CompoundFile.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"

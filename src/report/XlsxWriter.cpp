@@ -1,7 +1,7 @@
 #include "report/XlsxWriter.h"
 
-#include "platform/AppError.h"
-#include "platform/SaveFile.h"
+#include "platform/core/AppError.h"
+#include "platform/core/SaveFile.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"
 #include "report/XlsWriter.h"

@@ -1,6 +1,6 @@
 #include "shell/BuiltinPicture.h"
 
-#include "platform/PngFile.h"
+#include "platform/gui/PngFile.h"
 
 QPixmap BuiltinPicture(const QString &name)
 {

@@ -1,9 +1,9 @@
 #include "shell/Common.h"
 
-#include "platform/AppError.h"
-#include "platform/IconBitmap.h"
-#include "platform/PngFile.h"
-#include "platform/ShellOpen.h"
+#include "platform/core/AppError.h"
+#include "platform/gui/IconBitmap.h"
+#include "platform/gui/PngFile.h"
+#include "platform/gui/ShellOpen.h"
 #include "shell/DisableMenu.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "shell/FirstPaintProbe.h"
 
-#include "platform/Processes.h"
+#include "platform/core/Processes.h"
 
 #include <QEvent>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "shell/GuardedAction.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 
 #include <QApplication>
 #include <QMessageBox>

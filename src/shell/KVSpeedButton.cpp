@@ -1,7 +1,7 @@
 #include "shell/KVSpeedButton.h"
 
-#include "platform/AppError.h"
-#include "platform/PngFile.h"
+#include "platform/core/AppError.h"
+#include "platform/gui/PngFile.h"
 #include "shell/KVSpeedButtonAccessible.h"
 
 #include <QEnterEvent>

@@ -6,7 +6,7 @@
 
 #include <QFile>
 #include <QFont>
-#include "platform/PngFile.h"
+#include "platform/gui/PngFile.h"
 #include <QLabel>
 #include <QMouseEvent>
 #include <QScreen>

@@ -1,8 +1,8 @@
 #include "shell/TvnApplication.h"
 
 #include "core/QtTranslations.h"
-#include "platform/AppError.h"
-#include "platform/UiFontFamilies.h"
+#include "platform/core/AppError.h"
+#include "platform/core/UiFontFamilies.h"
 #include "shell/GuardedAction.h"
 
 #include <QFont>

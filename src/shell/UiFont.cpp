@@ -1,6 +1,6 @@
 #include "shell/UiFont.h"
 
-#include "platform/UiFontFamilies.h"
+#include "platform/core/UiFontFamilies.h"
 
 QFont UiFont(int pixelSize, bool bold)
 {

@@ -1,7 +1,7 @@
 #include "shell/Common.h"
 
-#include "platform/PathResolver.h"
-#include "platform/Processes.h"
+#include "platform/core/PathResolver.h"
+#include "platform/core/Processes.h"
 
 #include <QFileInfo>
 

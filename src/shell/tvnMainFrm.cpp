@@ -1,7 +1,7 @@
 #include "shell/tvnMainFrm.h"
 
-#include "platform/AppError.h"
-#include "platform/PathResolver.h"
+#include "platform/core/AppError.h"
+#include "platform/core/PathResolver.h"
 #include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/ContractFrme.h"

@@ -2,8 +2,8 @@
 
 // Helpers shared by the tile view tests: real-looking tile pictures and a shown view.
 
-#include "catalogue/KVListView.h"
-#include "catalogue/ViewItem.h"
+#include "catalogue/ui/KVListView.h"
+#include "catalogue/ui/ViewItem.h"
 
 #include <QCursor>
 #include <QDir>

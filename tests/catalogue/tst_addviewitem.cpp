@@ -1,7 +1,7 @@
 #include "../platform/PeBuilder.h"
 #include "PageTestSupport.h"
 
-#include "catalogue/frmAddViewItem.h"
+#include "catalogue/ui/frmAddViewItem.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"

@@ -1,7 +1,7 @@
 #include "ListViewTestSupport.h"
 
-#include "catalogue/MiniButton.h"
-#include "platform/AppError.h"
+#include "catalogue/ui/MiniButton.h"
+#include "platform/core/AppError.h"
 
 #include <QFontMetrics>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #include "ListViewTestSupport.h"
 
-#include "catalogue/MiniButton.h"
+#include "catalogue/ui/MiniButton.h"
 
 #include <QFontInfo>
 #include <QFontMetrics>

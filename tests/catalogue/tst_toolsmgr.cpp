@@ -1,7 +1,7 @@
-#include "catalogue/ConfigViteItem.h"
-#include "catalogue/ItemTile.h"
-#include "catalogue/ToolsMgr.h"
-#include "platform/AppError.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "catalogue/logic/ItemTile.h"
+#include "catalogue/logic/ToolsMgr.h"
+#include "platform/core/AppError.h"
 
 #include <QDir>
 #include <QFile>

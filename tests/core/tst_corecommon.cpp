@@ -1,5 +1,5 @@
-#include "platform/AppError.h"
-#include "platform/RegistryStore.h"
+#include "platform/core/AppError.h"
+#include "platform/core/RegistryStore.h"
 #include "core/CoreCommon.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ToolsMgr.h"
 #include "core/CoreCommon.h"
 #include "core/DataFolder.h"
-#include "platform/RegistryStore.h"
+#include "platform/core/RegistryStore.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "newsviewer/ConnectionProbe.h"
 #include "newsviewer/Guarded.h"
 #include "newsviewer/NewsSettings.h"
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "Signing.h"
 #include "core/CoreCommon.h"
 #include "devservice/DevService.h"
-#include "platform/RegistryStore.h"
+#include "platform/core/RegistryStore.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 #include "devservice/DevService.h"
-#include "online/ServiceAnswer.h"
+#include "online/service/ServiceAnswer.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "DownloadTreeServer.h"
 #include "core/CoreCommon.h"
-#include "online/DownloadInfo.h"
-#include "online/MultiDownLoader.h"
+#include "online/moretools/DownloadInfo.h"
+#include "online/moretools/MultiDownLoader.h"
 
 #include <QSignalSpy>
 #include <QTemporaryDir>

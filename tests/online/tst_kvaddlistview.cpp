@@ -1,6 +1,6 @@
-#include "online/AddMiniButton.h"
-#include "online/AddViewItem.h"
-#include "online/KVAddListView.h"
+#include "online/ui/AddMiniButton.h"
+#include "online/ui/AddViewItem.h"
+#include "online/ui/KVAddListView.h"
 
 #include <QAccessible>
 #include <QCursor>

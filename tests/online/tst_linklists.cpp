@@ -1,4 +1,4 @@
-#include "catalogue/ToolsMgr.h"
+#include "catalogue/logic/ToolsMgr.h"
 #include "core/CoreCommon.h"
 
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "FaultServer.h"
 #include "MoreToolsFixture.h"
-#include "catalogue/ConfigViteItem.h"
-#include "online/DownloadCheck.h"
-#include "online/DownloadInfo.h"
-#include "online/MoreToolsCheck.h"
-#include "online/ToolsUpdateManage.h"
-#include "platform/AppError.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "online/moretools/DownloadCheck.h"
+#include "online/moretools/DownloadInfo.h"
+#include "online/moretools/MoreToolsCheck.h"
+#include "online/moretools/ToolsUpdateManage.h"
+#include "platform/core/AppError.h"
 
 #include <QDirIterator>
 #include <QSignalSpy>

@@ -1,8 +1,8 @@
 #include "MoreToolsFixture.h"
-#include "catalogue/ConfigViteItem.h"
-#include "catalogue/ToolsMgr.h"
-#include "online/DownloadCheck.h"
-#include "online/MoreToolsInstall.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "catalogue/logic/ToolsMgr.h"
+#include "online/moretools/DownloadCheck.h"
+#include "online/moretools/MoreToolsInstall.h"
 
 #include <QCryptographicHash>
 #include <QProcess>

@@ -6,10 +6,10 @@
 
 #include "FaultServer.h"
 
-#include "online/MultiDownLoader.h"
-#include "online/ThreadUpdate.h"
-#include "online/UsageReport.h"
-#include "online/UserLogin.h"
+#include "online/moretools/MultiDownLoader.h"
+#include "online/service/ThreadUpdate.h"
+#include "online/service/UsageReport.h"
+#include "online/service/UserLogin.h"
 
 #include <QDir>
 #include <QDirIterator>

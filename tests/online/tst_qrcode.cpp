@@ -1,5 +1,5 @@
 #include "QrReader.h"
-#include "online/QrCode.h"
+#include "online/service/QrCode.h"
 
 #include <QTest>
 

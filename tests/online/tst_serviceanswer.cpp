@@ -1,4 +1,4 @@
-#include "online/ServiceAnswer.h"
+#include "online/service/ServiceAnswer.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "online/ThreadUpdate.h"
+#include "online/service/ThreadUpdate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "platform/AdapterAddress.h"
-#include "platform/RegistryStore.h"
+#include "platform/core/AdapterAddress.h"
+#include "platform/core/RegistryStore.h"
 #include "core/CoreCommon.h"
-#include "online/UsageReport.h"
+#include "online/service/UsageReport.h"
 
 #include <QDir>
 #include <QDirIterator>

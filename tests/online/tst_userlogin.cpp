@@ -1,8 +1,8 @@
 #include "FaultServer.h"
 #include "LoginTestServer.h"
 #include "devservice/DevService.h"
-#include "online/UserInfoRecord.h"
-#include "online/UserLogin.h"
+#include "online/service/UserInfoRecord.h"
+#include "online/service/UserLogin.h"
 
 #include <QDateTime>
 #include <QDir>

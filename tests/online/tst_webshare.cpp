@@ -1,5 +1,5 @@
-#include "online/WebShare.h"
-#include "platform/AppError.h"
+#include "online/service/WebShare.h"
+#include "platform/core/AppError.h"
 
 #include <QFile>
 #include <QTemporaryDir>

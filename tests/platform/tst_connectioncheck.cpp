@@ -1,4 +1,4 @@
-#include "platform/ConnectionCheck.h"
+#include "platform/core/ConnectionCheck.h"
 
 #include <QTcpServer>
 #include <QTest>

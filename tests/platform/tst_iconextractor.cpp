@@ -1,6 +1,6 @@
 #include "PeBuilder.h"
-#include "platform/IconBitmap.h"
-#include "platform/IconExtractor.h"
+#include "platform/gui/IconBitmap.h"
+#include "platform/gui/IconExtractor.h"
 
 #include <QDir>
 #include <QFile>

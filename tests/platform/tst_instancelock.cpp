@@ -1,6 +1,6 @@
 // One running copy per data folder, at the level of the lock and the raise request; the real
 // program is started twice in tests/shell/tst_singleinstance.
-#include "platform/SingleInstance.h"
+#include "platform/core/SingleInstance.h"
 
 #include <QDir>
 #include <QFile>

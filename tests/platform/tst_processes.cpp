@@ -1,5 +1,5 @@
-#include "platform/Processes.h"
-#include "platform/ShellOpen.h"
+#include "platform/core/Processes.h"
+#include "platform/gui/ShellOpen.h"
 
 #include <QDesktopServices>
 #include <QDir>

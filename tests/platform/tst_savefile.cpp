@@ -1,4 +1,4 @@
-#include "platform/SaveFile.h"
+#include "platform/core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>

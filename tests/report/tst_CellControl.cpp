@@ -1,6 +1,6 @@
 #include "SampleSheet.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/CellControl.h"
 
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/SheetModel.h"
 
 #include <QFile>

@@ -8,14 +8,14 @@
 
 #include "../weather/WeatherTestSupport.h"
 
-#include "catalogue/CatalogueFile.h"
-#include "catalogue/ConfigViteItem.h"
-#include "catalogue/ToolsMgr.h"
-#include "platform/AppError.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjectFile.h"
-#include "weather/WeatherStatements.h"
-#include "weather/WeatherTransaction.h"
+#include "catalogue/logic/CatalogueFile.h"
+#include "catalogue/logic/ConfigViteItem.h"
+#include "catalogue/logic/ToolsMgr.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjectFile.h"
+#include "weather/log/WeatherStatements.h"
+#include "weather/log/WeatherTransaction.h"
 
 #include <QCoreApplication>
 #include <QDate>

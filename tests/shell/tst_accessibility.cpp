@@ -5,7 +5,7 @@
 #include "shell/ShellPage.h"
 #include "shell/tvnMainFrm.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/core/RegistryStore.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "shell/KVSpeedButton.h"
 #include "shell/UiFont.h"
 

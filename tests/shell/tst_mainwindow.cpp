@@ -8,9 +8,9 @@
 #include "shell/ShellPage.h"
 #include "shell/tvnMainFrm.h"
 
-#include "platform/RegistryStore.h"
+#include "platform/core/RegistryStore.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 
 #include <QApplication>
 #include <QDesktopServices>

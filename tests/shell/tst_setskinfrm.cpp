@@ -1,4 +1,4 @@
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "shell/Common.h"
 #include "shell/SetSkinFrm.h"
 #include "shell/SetTitlefame.h"

@@ -2,9 +2,9 @@
 // and the process's peak memory (VmHWM), so a test can measure what an import takes.
 //   qyb_import_probe <log.db> <file.QYB>
 // Prints "imported <records>", "refused <message>" or "failed <message>", then "peak-kb <n>".
-#include "platform/Processes.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjectFile.h"
+#include "platform/core/Processes.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjectFile.h"
 
 #include <QCoreApplication>
 

@@ -3,10 +3,10 @@
 // stands has been backed up.
 #include "WeatherTestSupport.h"
 
-#include "platform/AppError.h"
-#include "weather/WeatherBackup.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjects.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherBackup.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjects.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

@@ -1,6 +1,6 @@
 // Week rows, year-wide week numbers, the cell of a day and the grid sizes of the month calendar.
-#include "weather/GridCellModel.h"
-#include "weather/WeatherCalendar.h"
+#include "weather/log/GridCellModel.h"
+#include "weather/log/WeatherCalendar.h"
 
 #include <QDate>
 #include <QtTest>

@@ -2,12 +2,12 @@
 // keys, codes, exact text, the catalogue statements and the indexed reads that replace them.
 #include "WeatherTestSupport.h"
 
-#include "platform/AppError.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherErrors.h"
-#include "weather/WeatherReader.h"
-#include "weather/WeatherStatements.h"
-#include "weather/WeatherTransaction.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherReader.h"
+#include "weather/log/WeatherStatements.h"
+#include "weather/log/WeatherTransaction.h"
 
 #include <QDate>
 #include <QRandomGenerator>

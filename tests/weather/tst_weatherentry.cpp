@@ -3,17 +3,17 @@
 #include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
 
-#include "platform/UiFontFamilies.h"
+#include "platform/core/UiFontFamilies.h"
 #include "report/CellControl.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherBackup.h"
-#include "weather/WeatherCalendarGrid.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/frmWeatherChoice.h"
-#include "weather/frmWeatherNewProject.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/log/WeatherBackup.h"
+#include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/frmWeatherChoice.h"
+#include "weather/ui/frmWeatherNewProject.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

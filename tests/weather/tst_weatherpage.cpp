@@ -4,17 +4,17 @@
 #include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
 
-#include "platform/AppError.h"
+#include "platform/core/AppError.h"
 #include "report/CellControl.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
 #include "shell/KVSpeedButton.h"
 #include "shell/tvnMainFrm.h"
-#include "weather/ColumnFit.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherCalendarGrid.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/frmWeatherChoice.h"
+#include "weather/log/ColumnFit.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/frmWeatherChoice.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -9,10 +9,10 @@
 #include "report/CellControl.h"
 #include "report/SheetPrinter.h"
 #include "shell/GuardedAction.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherPrintSheet.h"
-#include "weather/frmWeatherPrint.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/WeatherPrintSheet.h"
+#include "weather/ui/frmWeatherPrint.h"
 
 #include <QAccessible>
 #include <QAction>

@@ -4,10 +4,10 @@
 #include "PrintTestSupport.h"
 
 #include "report/SheetModel.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherPrintSheet.h"
-#include "weather/WeatherReader.h"
-#include "weather/WeatherYear.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/WeatherPrintSheet.h"
+#include "weather/log/WeatherReader.h"
+#include "weather/log/WeatherYear.h"
 
 #include <QSet>
 #include <QTemporaryDir>

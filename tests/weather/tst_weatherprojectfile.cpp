@@ -3,9 +3,9 @@
 // it was.
 #include "WeatherTestSupport.h"
 
-#include "platform/AppError.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherProjectFile.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherProjectFile.h"
 
 #include <QDate>
 #include <QRandomGenerator>

@@ -5,10 +5,10 @@
 
 #include "core/CoreCommon.h"
 #include "shell/GuardedAction.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherBackup.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/frmWeatherRestore.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/log/WeatherBackup.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/frmWeatherRestore.h"
 
 #include <QAbstractButton>
 #include <QAction>

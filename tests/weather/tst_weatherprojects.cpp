@@ -3,13 +3,13 @@
 #include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
 
-#include "platform/UiFontFamilies.h"
+#include "platform/core/UiFontFamilies.h"
 #include "shell/Common.h"
 #include "shell/GuardedAction.h"
-#include "weather/FrameWeatherGlassfrme.h"
-#include "weather/WeatherBackup.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/frmWeatherProject.h"
+#include "weather/ui/FrameWeatherGlassfrme.h"
+#include "weather/log/WeatherBackup.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/ui/frmWeatherProject.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -2,10 +2,10 @@
 // texts, the list check, and deletions that land whole or not at all.
 #include "WeatherTestSupport.h"
 
-#include "platform/AppError.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherDayRecord.h"
-#include "weather/WeatherProjects.h"
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherDayRecord.h"
+#include "weather/log/WeatherProjects.h"
 
 #include <QDate>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // Year statistics: half-day counts per month and year, and the column fitting rule.
 #include "WeatherTestSupport.h"
 
-#include "weather/ColumnFit.h"
-#include "weather/WeatherDatabase.h"
-#include "weather/WeatherReader.h"
+#include "weather/log/ColumnFit.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherReader.h"
 
 #include <QDate>
 #include <QTemporaryDir>

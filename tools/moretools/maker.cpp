@@ -8,8 +8,8 @@
 //     then the catalogue with each package's SHA-256 and its detached signature.
 #include "Signing.h"
 
-#include "catalogue/CatalogueFile.h"
-#include "catalogue/ConfigViteItem.h"
+#include "catalogue/logic/CatalogueFile.h"
+#include "catalogue/logic/ConfigViteItem.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,0 +1,211 @@
+#include "catalogue/ui/ViewItem.h"
+
+#include "catalogue/ui/KVListView.h"
+#include "platform/core/AppError.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+constexpr int kLargestKeptSide = 80;
+constexpr int kReducedSide = 72;
+constexpr int kDeleteButtonSize = 20;
+// The height a tile keeps for its picture: that of the built-in pictures.
+constexpr int kPictureHeight = kReducedSide;
+
+// PNG and BMP, the pictures of the shipped catalogues and of program icons, are read by the
+// format their name gives: probing would load every image format plugin, which costs the
+// first painting of the window. Anything else, or a file whose name lies, is probed.
+QImage readPicture(const QString &fileName, QString *error)
+{
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+        QImageReader named(fileName, suffix.toLatin1());
+        named.setAutoDetectImageFormat(false);
+        QImage image = named.read();
+        if (!image.isNull())
+            return image;
+    }
+    QImageReader reader(fileName);
+    QImage image = reader.read();
+    if (image.isNull())
+        *error = reader.errorString();
+    return image;
+}
+}
+
+TViewItem::TViewItem(TKVListView *AOwner) : FKVListView(AOwner) {}
+
+TViewItem::~TViewItem() = default;
+
+void TViewItem::SetCaption(const QString &AValue)
+{
+    if (FCaption == AValue)
+        return;
+    FCaption = AValue;
+    Invalidate();
+}
+
+void TViewItem::SetViewItemType(TViewItemType AValue)
+{
+    if (FViewItemType == AValue)
+        return;
+    FViewItemType = AValue;
+    Invalidate();
+}
+
+void TViewItem::setImageFile(const QString &imageFile)
+{
+    if (imageFile.isEmpty() || !QFileInfo(imageFile).isFile())
+        return;
+    if (imageFile.compare(FImageFile, Qt::CaseInsensitive) == 0)
+        return;
+
+    QString error;
+    QImage image = readPicture(imageFile, &error);
+    if (image.isNull()) {
+        throw AppError(QStringLiteral("无法读取图片文件“%1”：%2")
+                           .arg(QFileInfo(imageFile).absoluteFilePath(), error));
+    }
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (image.width() > kLargestKeptSide || image.height() > kLargestKeptSide) {
+        // Reduced once here, so painting never scales a large picture again.
+        QImage reduced(kReducedSide, kReducedSide, QImage::Format_ARGB32_Premultiplied);
+        reduced.fill(Qt::transparent);
+        QPainter painter(&reduced);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(QRect(0, 0, kReducedSide, kReducedSide), image);
+        painter.end();
+        image = reduced;
+    }
+    FImageFile = imageFile;
+    FImage = image;
+    Invalidate();
+}
+
+void TViewItem::SetBounds(const QRect &ABounds)
+{
+    if (ABounds.size() != FBounds.size())
+        FCacheValid = false;
+    FBounds = ABounds;
+}
+
+void TViewItem::MoveTo(int ALeft, int ATop)
+{
+    FBounds.moveTo(ALeft, ATop);
+}
+
+void TViewItem::Invalidate()
+{
+    FCacheValid = false;
+    if (FKVListView)
+        FKVListView->RepaintItem(this);
+}
+
+QRect TViewItem::DeleteButtonRect() const
+{
+    return QRect(FBounds.width() - kDeleteButtonSize, 0, kDeleteButtonSize, kDeleteButtonSize);
+}
+
+void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
+{
+    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
+    const int w = r.width();
+    const int h = r.height();
+    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
+    QSize textSize(0, 0);
+    if (!FCaption.isEmpty()) {
+        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
+        textSize = QSize(metrics.horizontalAdvance(FCaption), metrics.height());
+    }
+    // A picture smaller than the built-in 72 x 72 ones (64 x 64 from the service) is centred
+    // in a 72-high place, so every caption of a row stands at the same height.
+    const int pictureHeight
+        = imageSize.isEmpty() ? 0 : std::max(imageSize.height(), kPictureHeight);
+    const int spacing = (imageSize.isEmpty() || textSize.isEmpty()) ? 0 : FSpacing;
+    const int imageLeft = (w - imageSize.width() + 1) / 2;
+    const int captionLeft = (w - textSize.width() + 1) / 2;
+    const int pictureTop = (h - (pictureHeight + spacing + textSize.height()) + 1) / 2;
+    const int imageTop = pictureTop + (pictureHeight - imageSize.height() + 1) / 2;
+    const int captionTop = pictureTop + pictureHeight + spacing;
+    if (imageRect)
+        *imageRect = QRect(QPoint(imageLeft, imageTop) + r.topLeft(), imageSize);
+    if (captionRect)
+        *captionRect = QRect(QPoint(captionLeft, captionTop) + r.topLeft(), textSize);
+}
+
+QRect TViewItem::ImageRect() const
+{
+    QRect rect;
+    Layout(&rect, nullptr);
+    return rect;
+}
+
+QRect TViewItem::CaptionRect() const
+{
+    QRect rect;
+    Layout(nullptr, &rect);
+    return rect;
+}
+
+void TViewItem::Paint(QPainter &painter) const
+{
+    const int w = FBounds.width();
+    const int h = FBounds.height();
+    painter.save();
+    if (FDrawMouseDown) {
+        // Pressed (and dragged): only the picture, filling the tile.
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        if (!FImage.isNull())
+            painter.drawImage(QRect(0, 0, w, h), FImage);
+        painter.restore();
+        return;
+    }
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QRect imageRect, captionRect;
+    Layout(&imageRect, &captionRect);
+    if (!FImage.isNull())
+        painter.drawImage(imageRect.topLeft(), FImage);
+
+    if (FViewItemInEnter) {
+        painter.setPen(QPen(QColor(0xC8, 0xC8, 0xC8, 200), 1));
+        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 20));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+    }
+
+    if (FViewItemType == vitIcon && FKVListView && FKVListView->Editing()) {
+        const QRect button = DeleteButtonRect();
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(FDBtnEllipseColor);
+        painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.fillRect(QRect(w - 14, 9, 8, 2), Qt::white);
+    }
+
+    if (!FCaption.isEmpty()) {
+        const QFont font = FKVListView ? FKVListView->itemFont() : QFont();
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(QPoint(captionRect.left(), captionRect.top() + QFontMetrics(font).ascent()),
+                         FCaption);
+    }
+    painter.restore();
+}
+
+const QPixmap &TViewItem::CachedLook(qreal devicePixelRatio) const
+{
+    if (!FCacheValid || FCache.devicePixelRatio() != devicePixelRatio
+        || FCache.deviceIndependentSize().toSize() != FBounds.size()) {
+        FCache = QPixmap(FBounds.size() * devicePixelRatio);
+        FCache.setDevicePixelRatio(devicePixelRatio);
+        FCache.fill(Qt::transparent);
+        QPainter painter(&FCache);
+        Paint(painter);
+        FCacheValid = true;
+    }
+    return FCache;
+}

@@ -1,0 +1,248 @@
+#include "online/ui/AddViewItem.h"
+
+#include "online/ui/KVAddListView.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+constexpr int kCancelButtonSize = 20;
+constexpr int kBadgeSize = 39;
+} // namespace
+
+TAddViewItem::TAddViewItem(TKVAddListView *AOwner)
+    : FKVListView(AOwner)
+{
+}
+
+TAddViewItem::~TAddViewItem() = default;
+
+void TAddViewItem::Repaint() const
+{
+    if (FKVListView)
+        FKVListView->RepaintItem(this);
+}
+
+void TAddViewItem::SetCaption(const QString &AValue)
+{
+    if (FCaption == AValue)
+        return;
+    FCaption = AValue;
+    Repaint();
+}
+
+void TAddViewItem::SetImageFile(const QString &AValue)
+{
+    if (AValue.isEmpty() || !QFileInfo(AValue).isFile())
+        return;
+    if (AValue.compare(FImageFile, Qt::CaseInsensitive) == 0)
+        return;
+    QImageReader reader(AValue, "png");
+    const QImage image = reader.read();
+    FImageFile = AValue;
+    // A file that does not decode shows no picture, like a missing one.
+    FImage = image.isNull() ? QImage() : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+void TAddViewItem::SetProgress(int AValue)
+{
+    if (FProgress == AValue)
+        return;
+    FProgress = AValue;
+    Repaint();
+    if (FKVListView)
+        FKVListView->NotifyAccessibleState(this);
+}
+
+void TAddViewItem::SetAddViewItemType(TAddViewItemType AValue)
+{
+    if (FAddViewItemType == AValue)
+        return;
+    FAddViewItemType = AValue;
+    // The word belongs to the failure it explains.
+    if (AValue != avitDownloadeFailed)
+        FFailText.clear();
+    Repaint();
+    if (FKVListView)
+        FKVListView->NotifyAccessibleState(this);
+}
+
+void TAddViewItem::SetFailText(const QString &AValue)
+{
+    if (FFailText == AValue)
+        return;
+    FFailText = AValue;
+    Repaint();
+    if (FKVListView)
+        FKVListView->NotifyAccessibleState(this);
+}
+
+QRect TAddViewItem::FailTextRect() const
+{
+    // A strip across the foot of the picture, below the badge and above the caption.
+    const QRect area = StateArea();
+    return QRect(2, area.top() + area.height() - 13, FBounds.width() - 4, 15);
+}
+
+void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
+{
+    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
+    const int w = r.width();
+    const int h = r.height();
+    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
+    QSize textSize(0, 0);
+    if (!FCaption.isEmpty()) {
+        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
+        const QRect measured = metrics.boundingRect(QRect(0, 0, w, 10000),
+                                                    Qt::AlignLeft | Qt::TextSingleLine, FCaption);
+        textSize = measured.size();
+    }
+    const int spacing = (imageSize.width() == 0 || textSize.width() == 0) ? 0 : FSpacing;
+    const QPoint image(r.left() + (w - imageSize.width() + 1) / 2,
+                       r.top() + (h - (spacing + imageSize.height() + textSize.height()) + 1) / 2);
+    if (imageRect)
+        *imageRect = QRect(image, imageSize);
+    if (captionRect)
+        *captionRect = QRect(QPoint(r.left() + (w - textSize.width() + 1) / 2,
+                                    image.y() + imageSize.height() + spacing),
+                             textSize);
+}
+
+QRect TAddViewItem::ImageRect() const
+{
+    QRect rect;
+    Layout(&rect, nullptr);
+    return rect;
+}
+
+QRect TAddViewItem::CaptionRect() const
+{
+    QRect rect;
+    Layout(nullptr, &rect);
+    return rect;
+}
+
+QRect TAddViewItem::StateArea() const
+{
+    const QRect image = ImageRect();
+    const QSize size = FImage.isNull() ? FBounds.size() : FImage.size();
+    return QRect(image.topLeft(), size);
+}
+
+QRect TAddViewItem::CancelButtonRect() const
+{
+    return QRect(FBounds.width() - kCancelButtonSize, 0, kCancelButtonSize, kCancelButtonSize);
+}
+
+QRect TAddViewItem::ProgressBarRect() const
+{
+    const QRect area = StateArea();
+    const int left = area.left() + 1;
+    const int top = area.top() + (area.height() - 10) / 2 + 1;
+    const int right = area.left() + area.width();
+    return QRect(left, top, right - left, 9);
+}
+
+QRect TAddViewItem::BadgeRect() const
+{
+    const QRect area = StateArea();
+    return QRect(area.left() + (area.width() - 40) / 2 + 1,
+                 area.top() + (area.height() - 40) / 2 + 1, kBadgeSize, kBadgeSize);
+}
+
+QString TAddViewItem::BadgeText() const
+{
+    switch (FAddViewItemType) {
+    case avitDownloaded:
+        return QStringLiteral("已添加");
+    case avitDownloadeFailed:
+        return QStringLiteral("重试");
+    default:
+        return {};
+    }
+}
+
+void TAddViewItem::Paint(QPainter &painter) const
+{
+    const int w = FBounds.width();
+    const int h = FBounds.height();
+    QRect imageRect, captionRect;
+    Layout(&imageRect, &captionRect);
+    const QFont font = FKVListView ? FKVListView->itemFont() : QFont();
+
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (!FImage.isNull())
+        painter.drawImage(imageRect.topLeft(), FImage);
+
+    if (FViewItemInEnter) {
+        painter.setPen(QPen(QColor(200, 200, 200, 200), 1));
+        painter.setBrush(QColor(255, 255, 255, 20));
+        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
+    }
+
+    if (FAddViewItemType == avitDownloading) {
+        const QRect bar = ProgressBarRect();
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(bar).adjusted(0.5, 0.5, -0.5, -0.5));
+        const int filled
+            = FProgress >= 100 ? bar.width() : bar.width() * qBound(0, FProgress, 100) / 100;
+        if (filled > 0) {
+            painter.setPen(QPen(QColor(255, 0, 0), 1));
+            painter.setBrush(QColor(255, 0, 0, 180));
+            painter.drawRect(
+                QRectF(bar.left(), bar.top(), filled, bar.height()).adjusted(0.5, 0.5, -0.5, -0.5));
+        }
+        const QRect cancel = CancelButtonRect();
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(FDBtnEllipseColor);
+        painter.drawEllipse(QRectF(cancel).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter.fillRect(QRect(w - 14, 9, 8, 2), Qt::white);
+    } else if (FAddViewItemType == avitDownloaded || FAddViewItemType == avitDownloadeFailed) {
+        QColor fill = FDBtnEllipseColor;
+        fill.setAlpha(220);
+        painter.setPen(QPen(Qt::white, 1));
+        painter.setBrush(fill);
+        painter.drawEllipse(QRectF(BadgeRect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+
+    if (!FCaption.isEmpty()) {
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.setLayoutDirection(FKVListView ? FKVListView->layoutDirection() : Qt::LeftToRight);
+        painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
+                         FCaption);
+    }
+
+    if (FAddViewItemType == avitDownloadeFailed && !FFailText.isEmpty()) {
+        QFont small = font;
+        small.setPixelSize(11);
+        const QRect strip = FailTextRect();
+        const int textWidth = QFontMetrics(small).horizontalAdvance(FFailText) + 8;
+        const QRect pill(strip.left() + qMax(0, (strip.width() - textWidth) / 2), strip.top(),
+                         qMin(strip.width(), textWidth), strip.height());
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(160, 20, 20, 235));
+        painter.drawRoundedRect(QRectF(pill), 3, 3);
+        painter.setFont(small);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter | Qt::TextSingleLine, FFailText);
+    }
+
+    const QString badge = BadgeText();
+    if (!badge.isEmpty()) {
+        const QRect area = StateArea();
+        const QRect measured = QFontMetrics(font).boundingRect(
+            QRect(0, 0, w, 10000), Qt::AlignLeft | Qt::TextSingleLine, badge);
+        const QRect text(area.left() + (area.width() - measured.width()) / 2 + 1,
+                         area.top() + (area.height() - measured.height()) / 2 + 1, measured.width(),
+                         measured.height());
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(text, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip, badge);
+    }
+    painter.restore();
+}

@@ -1,0 +1,152 @@
+#include "weather/log/WeatherDatabase.h"
+
+#include "platform/core/AppError.h"
+#include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherStatements.h"
+
+#include <QDate>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+#include <limits>
+
+namespace {
+
+int nextKey(const QSqlDatabase &db, const char *sql, const char *table)
+{
+    QSqlQuery query = RunStatement(db, QString::fromLatin1(sql));
+    if (!query.next())
+        return 1;
+    const QVariant value = query.value(0);
+    // max() of an empty table is NULL: the first key is 1.
+    if (value.isNull() || value.toString().isEmpty())
+        return 1;
+    bool ok = false;
+    const qlonglong key = value.toString().toLongLong(&ok);
+    if (!ok || key < 0 || key >= std::numeric_limits<int>::max())
+        throw AppError(QStringLiteral("%1 的最大编号“%2”不是可用的整数，无法分配新编号。")
+                           .arg(QLatin1String(table), value.toString()));
+    return int(key) + 1;
+}
+
+} // namespace
+
+bool ConnectSqliteFile(const QString &connectionName, const QString &path, QString *error)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (db.isOpen())
+        db.close();
+    auto fail = [&](const QString &reason) {
+        db.close();
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (!db.isValid())
+        return fail(QStringLiteral("SQLite 数据库驱动不可用"));
+    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
+    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
+    db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
+    db.setDatabaseName(
+        QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=rw"));
+    if (!QFileInfo(path).isFile())
+        return fail(QStringLiteral("%1 不存在").arg(path));
+    if (!db.open())
+        return fail(PlainDatabaseReason(db.lastError(), "open"));
+    // SQLite reads the file lazily: a file that is no database fails only at its first read.
+    QSqlQuery check(db);
+    if (!check.exec(QString::fromLatin1(WeatherSql::SchemaCheck))) {
+        const QString reason = PlainDatabaseReason(check.lastError(), "open");
+        check = QSqlQuery();
+        return fail(reason);
+    }
+    return true;
+}
+
+QString DatabaseFilePath(const QSqlDatabase &db)
+{
+    QString name = db.databaseName();
+    if (!name.startsWith(QLatin1String("file:")))
+        return name;
+    name = name.mid(5);
+    const qsizetype query = name.indexOf(u'?');
+    if (query >= 0)
+        name.truncate(query);
+    return QUrl::fromPercentEncoding(name.toUtf8());
+}
+
+bool EnsureWeatherIndex(const QSqlDatabase &db)
+{
+    if (!db.isOpen())
+        return false;
+    QSqlQuery query(db);
+    query.prepare(QString::fromLatin1(WeatherSql::IndexExists));
+    query.addBindValue(QString::fromLatin1(WeatherSql::DayIndexName));
+    if (query.exec() && query.next())
+        return true;
+    query.finish();
+    return query.exec(QString::fromLatin1(WeatherSql::CreateDayIndex));
+}
+
+QString ChangeToWeather(int code)
+{
+    static const QString names[WeatherKindCount]
+        = {QStringLiteral("晴"), QStringLiteral("阴"), QStringLiteral("雨"),
+           QStringLiteral("雪"), QStringLiteral("雾"), QStringLiteral("霾")};
+    return code >= 0 && code < WeatherKindCount ? names[code] : QString();
+}
+
+QString WeatherDateText(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+void RequireOpen(const QSqlDatabase &db)
+{
+    if (db.isOpen())
+        return;
+    const QString path = DatabaseFilePath(db);
+    throw AppError(path.isEmpty() ? QStringLiteral("晴雨表数据库没有打开。")
+                                  : QStringLiteral("晴雨表数据库没有打开：%1").arg(path));
+}
+
+QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    RequireOpen(db);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1。")
+                           .arg(PlainDatabaseReason(query.lastError(), "prepare")));
+    for (const QVariant &value : values)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw AppError(QStringLiteral("晴雨表数据库语句执行失败：%1。")
+                           .arg(PlainDatabaseReason(query.lastError(), "exec")));
+    return query;
+}
+
+int NextProjectID(const QSqlDatabase &db)
+{
+    return nextKey(db, WeatherSql::MaxProjectID, "ProjectInfo");
+}
+
+int NextWeatherID(const QSqlDatabase &db)
+{
+    return nextKey(db, WeatherSql::MaxWeatherID, "WeatherRecord");
+}
+
+QList<TProjectItem> ReadProjectList(const QSqlDatabase &db)
+{
+    QSqlQuery query = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectList));
+    QList<TProjectItem> items;
+    while (query.next())
+        items.append({query.value(0).toInt(), query.value(1).toString()});
+    return items;
+}

@@ -1,0 +1,789 @@
+#include "weather/log/WeatherProjectFile.h"
+
+#include "platform/core/SaveFile.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherSqlite.h"
+#include "weather/log/WeatherStatements.h"
+#include "weather/log/WeatherTransaction.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace {
+
+const QString kProjectTable = QStringLiteral("ProjectInfo");
+const QString kRecordTable = QStringLiteral("WeatherRecord");
+const QString kProjectID = QStringLiteral("ProjectID");
+const QString kProjectName = QStringLiteral("ProjectName");
+const QString kWeatherID = QStringLiteral("WeatherID");
+const QString kWeatherDate = QStringLiteral("WeatherDate");
+
+// The statements that only project files need.
+// name: the type of the schema object of that name (letter case ignored, as SQL names are)
+const char *const kObjectType
+    = "select type from sqlite_master where name = ? collate nocase order by type = 'table' desc";
+// table name: its columns in their order
+const char *const kTableColumns = "select name from pragma_table_info(?)";
+// table name: its hidden and generated columns, which pragma_table_info does not list
+const char *const kHiddenColumns = "select name from pragma_table_xinfo(?) where hidden <> 0";
+
+// The columns of the weather log's schema; nothing else is ever read from a file.
+const QStringList kProjectSchema = {QStringLiteral("ProjectID"), QStringLiteral("ProjectNo"),
+                                    QStringLiteral("ProjectName"), QStringLiteral("ProjectPlace")};
+// WeatherID and ProjectID of a record are given by the import, never taken from the file.
+const QStringList kRecordSchema
+    = {QStringLiteral("WeatherDate"), QStringLiteral("Am"), QStringLiteral("Pm")};
+
+// Every value a row holds, checked before the row is kept: a stored text or blob is read whole
+// by SQLite whatever the length limit says.
+qsizetype rowBytes(sqlite3_stmt *s, int from, int to)
+{
+    qsizetype bytes = 0;
+    for (int c = from; c < to; ++c) {
+        const int type = sqlite3_column_type(s, c);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
+            const int size = sqlite3_column_bytes(s, c);
+            if (size > ProjectFileMaxValueBytes)
+                return -1;
+            bytes += size + 5;
+        } else {
+            bytes += 9;
+        }
+    }
+    return bytes;
+}
+
+// While a project file is read, SQLite may take at most this much memory more than it had:
+// what a value of a damaged or hostile file makes it allocate is refused (no memory) instead.
+class HeapLimit
+{
+public:
+    explicit HeapLimit(sqlite3_int64 budget)
+        : m_before(sqlite3_hard_heap_limit64(-1))
+    {
+        sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
+    }
+    ~HeapLimit() { sqlite3_hard_heap_limit64(m_before); }
+    HeapLimit(const HeapLimit &) = delete;
+    HeapLimit &operator=(const HeapLimit &) = delete;
+
+private:
+    sqlite3_int64 m_before;
+};
+const char *const kQuickCheck = "pragma quick_check(1)";
+
+QString quoted(const QString &name)
+{
+    QString q = name;
+    q.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + q + u'"';
+}
+
+QStringList tableColumns(const QSqlDatabase &db, const QString &table)
+{
+    QSqlQuery query = RunStatement(db, QString::fromLatin1(kTableColumns), {table});
+    QStringList names;
+    while (query.next())
+        names << query.value(0).toString();
+    return names;
+}
+
+qsizetype columnIndex(const QStringList &columns, const QString &name)
+{
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool hasColumn(const QStringList &columns, const QString &name)
+{
+    return columnIndex(columns, name) >= 0;
+}
+
+// One prepared statement, finalized when it goes.
+class Statement
+{
+public:
+    Statement(sqlite3 *db, const QString &sql)
+        : m_db(db)
+    {
+        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr)
+            != SQLITE_OK) {
+            sqlite3_finalize(m_statement);
+            throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
+                               .arg(PlainDatabaseReason(db, "prepare")));
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_statement); }
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    sqlite3_stmt *get() const { return m_statement; }
+    // The next row: true on a row, false at the end; raises AppError on a failure.
+    bool next()
+    {
+        const int rc = sqlite3_step(m_statement);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        ThrowStatementFailed(m_db);
+    }
+    // Runs a statement that gives no rows; its values stay bound for the next run.
+    void run()
+    {
+        if (sqlite3_step(m_statement) != SQLITE_DONE)
+            ThrowStatementFailed(m_db);
+        sqlite3_reset(m_statement);
+    }
+    // Text and blobs are copied: `value` may go before the statement runs.
+    void bind(int index, const TSqlValue &value)
+    {
+        int rc = SQLITE_OK;
+        switch (value.type) {
+        case TSqlValue::Integer:
+            rc = sqlite3_bind_int64(m_statement, index, value.integer);
+            break;
+        case TSqlValue::Real:
+            rc = sqlite3_bind_double(m_statement, index, value.real);
+            break;
+        case TSqlValue::Text:
+            rc = sqlite3_bind_text(m_statement, index, value.bytes.constData(),
+                                   int(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case TSqlValue::Blob:
+            rc = sqlite3_bind_blob(m_statement, index, value.bytes.constData(),
+                                   int(value.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case TSqlValue::Null:
+            rc = sqlite3_bind_null(m_statement, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            ThrowStatementFailed(m_db);
+    }
+    void bind(int index, qint64 value)
+    {
+        bind(index, TSqlValue {TSqlValue::Integer, value, 0, {}});
+    }
+
+    TSqlValue value(int column) const
+    {
+        sqlite3_stmt *s = m_statement;
+        switch (sqlite3_column_type(s, column)) {
+        case SQLITE_INTEGER:
+            return {TSqlValue::Integer, sqlite3_column_int64(s, column), 0, {}};
+        case SQLITE_FLOAT:
+            return {TSqlValue::Real, 0, sqlite3_column_double(s, column), {}};
+        case SQLITE_TEXT: {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+            return {TSqlValue::Text, 0, 0, QByteArray(text, sqlite3_column_bytes(s, column))};
+        }
+        case SQLITE_BLOB: {
+            const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, column));
+            const int size = sqlite3_column_bytes(s, column);
+            return {TSqlValue::Blob, 0, 0, size > 0 ? QByteArray(blob, size) : QByteArray("")};
+        }
+        default:
+            return {};
+        }
+    }
+    QStringList columns(int from = 0) const
+    {
+        QStringList names;
+        for (int c = from; c < sqlite3_column_count(m_statement); ++c)
+            names << QString::fromUtf8(sqlite3_column_name(m_statement, c));
+        return names;
+    }
+
+private:
+    sqlite3 *m_db;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// Every row the statement gives for the key.
+TSqlRows readRows(sqlite3 *db, const char *sql, qint64 key)
+{
+    Statement statement(db, QString::fromLatin1(sql));
+    statement.bind(1, key);
+    TSqlRows rows;
+    rows.columns = statement.columns();
+    while (statement.next()) {
+        rows.beginRow();
+        for (int c = 0; c < rows.columns.size(); ++c)
+            rows.append(statement.value(c));
+    }
+    return rows;
+}
+
+// Appends rows to a table column by column by name: each source column goes to the table's
+// column of the same name (letter case ignored); source columns without such a column are
+// dropped, table columns without a source column stay NULL. The columns in `fixed` are set by
+// the caller for every row instead. One statement, prepared once.
+class RowAppender
+{
+public:
+    RowAppender(const QSqlDatabase &db, const QString &table, const QStringList &sourceColumns,
+                const QStringList &fixed = {})
+    {
+        const QStringList target = tableColumns(db, table);
+        QStringList columns;
+        for (const QString &name : fixed) {
+            const qsizetype at = columnIndex(target, name);
+            if (at < 0)
+                throw AppError(QStringLiteral("晴雨表数据库的 %1 表没有 %2 列。").arg(table, name));
+            columns << target.at(at);
+        }
+        m_fixedCount = int(columns.size());
+        for (int i = 0; i < sourceColumns.size(); ++i) {
+            const qsizetype at = columnIndex(target, sourceColumns.at(i));
+            if (at >= 0 && !hasColumn(columns, target.at(at))) {
+                columns << target.at(at);
+                m_sourceColumns << i;
+            }
+        }
+        QString sql = QStringLiteral("insert into ") + quoted(table);
+        if (columns.isEmpty()) {
+            sql += QStringLiteral(" default values");
+        } else {
+            QStringList names, marks;
+            for (const QString &column : std::as_const(columns)) {
+                names << quoted(column);
+                marks << QStringLiteral("?");
+            }
+            sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") values(")
+                + marks.join(QStringLiteral(", ")) + u')';
+        }
+        m_insert.emplace(SqliteHandleOf(db), sql);
+    }
+
+    void append(const TSqlRows &rows, qsizetype row, std::initializer_list<qint64> fixedValues = {})
+    {
+        Q_ASSERT(int(fixedValues.size()) == m_fixedCount);
+        int n = 1;
+        for (qint64 value : fixedValues)
+            m_insert->bind(n++, value);
+        for (int column : std::as_const(m_sourceColumns))
+            m_insert->bind(n++, rows.at(row, column));
+        m_insert->run();
+    }
+
+private:
+    std::optional<Statement> m_insert;
+    QList<int> m_sourceColumns;
+    int m_fixedCount = 0;
+};
+
+// Copies the rows of the project from `source` into `table` of `target`.
+void copyRows(const QSqlDatabase &source, const char *sql, int projectId,
+              const QSqlDatabase &target, const QString &table)
+{
+    const TSqlRows rows = readRows(SqliteHandleOf(source), sql, projectId);
+    if (rows.rowCount() == 0)
+        return;
+    RowAppender appender(target, table, rows.columns);
+    for (qsizetype r = 0; r < rows.rowCount(); ++r)
+        appender.append(rows, r);
+}
+
+QString textOf(const TSqlValue &value)
+{
+    switch (value.type) {
+    case TSqlValue::Integer:
+        return QString::number(value.integer);
+    case TSqlValue::Real:
+        return QString::number(value.real);
+    case TSqlValue::Text:
+    case TSqlValue::Blob:
+        return QString::fromUtf8(value.bytes);
+    case TSqlValue::Null:
+        break;
+    }
+    return {};
+}
+
+// A project key as an integer: a whole number of 1 ... INT_MAX, in whatever form it is stored.
+std::optional<int> keyOf(const TSqlValue &value)
+{
+    qint64 key = 0;
+    switch (value.type) {
+    case TSqlValue::Integer:
+        key = value.integer;
+        break;
+    case TSqlValue::Real:
+        if (value.real != std::floor(value.real) || std::abs(value.real) > 1e12)
+            return std::nullopt;
+        key = qint64(value.real);
+        break;
+    case TSqlValue::Text: {
+        bool ok = false;
+        key = value.bytes.trimmed().toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+        break;
+    }
+    default:
+        return std::nullopt;
+    }
+    if (key < 1 || key > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(key);
+}
+
+// Closes the named connection when the operation ends, however it ends.
+class ConnectionCloser
+{
+public:
+    explicit ConnectionCloser(QString name)
+        : m_name(std::move(name))
+    {
+    }
+    ~ConnectionCloser()
+    {
+        if (QSqlDatabase::contains(m_name))
+            QSqlDatabase::database(m_name, false).close();
+    }
+    ConnectionCloser(const ConnectionCloser &) = delete;
+    ConnectionCloser &operator=(const ConnectionCloser &) = delete;
+
+private:
+    QString m_name;
+};
+
+bool sameFile(const QString &a, const QString &b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return false;
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+// The file's columns that the log's schema has, quoted, for a select list; NULL when none.
+QString schemaColumns(const QStringList &fileColumns, const QStringList &schema)
+{
+    QStringList names;
+    for (const QString &column : schema) {
+        if (hasColumn(fileColumns, column))
+            names << quoted(column);
+    }
+    return names.isEmpty() ? QStringLiteral("NULL") : names.join(QStringLiteral(", "));
+}
+
+// The days already read, one bit per day of the years 0000 ... 9999 (what date() gives); any
+// other text (none that date() gives) in a set of its own.
+class DaySet
+{
+public:
+    // Whether the day was new.
+    bool insert(const QByteArray &day)
+    {
+        const qsizetype index = indexOf(day);
+        if (index < 0) {
+            if (m_others.contains(day))
+                return false;
+            m_others.insert(QByteArray(day.constData(), day.size()));
+            return true;
+        }
+        if (m_bits.empty())
+            m_bits.resize(10000 * 12 * 31);
+        if (m_bits[index])
+            return false;
+        m_bits[index] = true;
+        return true;
+    }
+
+private:
+    static qsizetype indexOf(const QByteArray &day)
+    {
+        if (day.size() != 10 || day[4] != '-' || day[7] != '-')
+            return -1;
+        int parts[3] = {0, 0, 0};
+        const int starts[3] = {0, 5, 8}, lengths[3] = {4, 2, 2};
+        for (int p = 0; p < 3; ++p) {
+            for (int i = starts[p]; i < starts[p] + lengths[p]; ++i) {
+                if (day[i] < '0' || day[i] > '9')
+                    return -1;
+                parts[p] = parts[p] * 10 + (day[i] - '0');
+            }
+        }
+        if (parts[1] < 1 || parts[1] > 12 || parts[2] < 1 || parts[2] > 31)
+            return -1;
+        return (qsizetype(parts[0]) * 12 + parts[1] - 1) * 31 + parts[2] - 1;
+    }
+
+    std::vector<bool> m_bits;
+    QSet<QByteArray> m_others;
+};
+
+[[noreturn]] void refuse(const QString &path, const QString &reason)
+{
+    throw TProjectFileRefused(
+        QStringLiteral("%1 不是可以导入的晴雨表工程文件：%2").arg(path, reason));
+}
+
+// Opens the file without any way to change it: no journal, no lock, no statement that writes,
+// and nothing in its schema runs functions with side effects.
+QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (db.isOpen())
+        db.close();
+    if (!db.isValid())
+        refuse(path, QStringLiteral("SQLite 驱动不可用"));
+    if (!QFileInfo(path).isFile())
+        refuse(path, QStringLiteral("文件不存在"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+    db.setDatabaseName(
+        QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=ro&immutable=1"));
+    if (!db.open()) {
+        const QString reason = PlainDatabaseReason(db.lastError(), "open project file");
+        db.close();
+        refuse(path, reason);
+    }
+    for (const char *pragma : {"pragma query_only = on", "pragma trusted_schema = off"}) {
+        QSqlQuery q(db);
+        q.exec(QString::fromLatin1(pragma));
+    }
+    // Nothing in the file may make SQLite build more than a record needs: a value, a statement
+    // of its schema, a table or an expression beyond these is refused by SQLite itself.
+    try {
+        sqlite3 *handle = SqliteHandleOf(db);
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, ProjectFileMaxValueBytes);
+        sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
+        sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+        sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
+        sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
+        sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+        sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+        sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+    } catch (const AppError &e) {
+        db.close();
+        refuse(path, e.message());
+    }
+    return db;
+}
+
+// Raises TProjectFileRefused unless the file is an undamaged SQLite database with the two
+// tables and the columns the import reads. Returns the columns of WeatherRecord.
+QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
+{
+    try {
+        QSqlQuery check = RunStatement(db, QString::fromLatin1(kQuickCheck));
+        const QString verdict = check.next() ? check.value(0).toString() : QString();
+        if (verdict != QLatin1String("ok"))
+            refuse(path, QStringLiteral("文件已损坏（%1）").arg(verdict));
+        for (const QString &table : {kProjectTable, kRecordTable}) {
+            QSqlQuery type = RunStatement(db, QString::fromLatin1(kObjectType), {table});
+            if (!type.next())
+                refuse(path, QStringLiteral("文件中没有 %1 表").arg(table));
+            if (type.value(0).toString() != QLatin1String("table"))
+                refuse(path, QStringLiteral("文件中的 %1 不是表").arg(table));
+        }
+        const QStringList projectColumns = tableColumns(db, kProjectTable);
+        for (const QString &column : {kProjectID, kProjectName}) {
+            if (!hasColumn(projectColumns, column))
+                refuse(path, QStringLiteral("%1 表中没有 %2 列").arg(kProjectTable, column));
+        }
+        const QStringList recordColumns = tableColumns(db, kRecordTable);
+        if (!hasColumn(recordColumns, kProjectID))
+            refuse(path, QStringLiteral("%1 表中没有 %2 列").arg(kRecordTable, kProjectID));
+        // A generated column computes its value at every read, whatever that costs; a project
+        // file never has one.
+        for (const QString &table : {kProjectTable, kRecordTable}) {
+            QSqlQuery hidden = RunStatement(db, QString::fromLatin1(kHiddenColumns), {table});
+            if (hidden.next())
+                refuse(path,
+                       QStringLiteral("%1 表中有隐藏列或计算列（%2）")
+                           .arg(table, hidden.value(0).toString()));
+        }
+        return recordColumns;
+    } catch (const TProjectFileRefused &) {
+        throw;
+    } catch (const AppError &e) {
+        refuse(path, e.message());
+    }
+}
+
+} // namespace
+
+TSqlValue TSqlRows::at(qsizetype row, qsizetype column) const
+{
+    const quint64 start = m_rowStarts.at(row);
+    const char *data = m_blocks.at(qsizetype(start >> 32)).constData();
+    qsizetype at = qsizetype(start & 0xffffffffu);
+    for (qsizetype c = 0;; ++c) {
+        const auto type = TSqlValue::Type(quint8(data[at++]));
+        TSqlValue value;
+        value.type = type;
+        qsizetype size = 0;
+        switch (type) {
+        case TSqlValue::Integer:
+            std::memcpy(&value.integer, data + at, sizeof value.integer);
+            size = sizeof value.integer;
+            break;
+        case TSqlValue::Real:
+            std::memcpy(&value.real, data + at, sizeof value.real);
+            size = sizeof value.real;
+            break;
+        case TSqlValue::Text:
+        case TSqlValue::Blob: {
+            quint32 length = 0;
+            std::memcpy(&length, data + at, sizeof length);
+            at += sizeof length;
+            if (c == column)
+                value.bytes = QByteArray(data + at, length);
+            size = length;
+            break;
+        }
+        case TSqlValue::Null:
+            break;
+        }
+        if (c == column)
+            return value;
+        at += size;
+    }
+}
+
+namespace {
+constexpr qsizetype kBlockBytes = 1024 * 1024;
+}
+
+void TSqlRows::beginRow(qsizetype rowBytes)
+{
+    const qsizetype need = std::max<qsizetype>(rowBytes, 64);
+    if (m_blocks.isEmpty() || m_blocks.last().size() + need > m_blocks.last().capacity()) {
+        m_blocks.append(QByteArray());
+        m_blocks.last().reserve(std::max(kBlockBytes, need));
+    }
+    m_rowStarts.append((quint64(m_blocks.size() - 1) << 32) | quint64(m_blocks.last().size()));
+}
+
+void TSqlRows::append(const TSqlValue &value)
+{
+    QByteArray &block = m_blocks.last();
+    const qsizetype before = block.size();
+    block.append(char(value.type));
+    switch (value.type) {
+    case TSqlValue::Integer:
+        block.append(reinterpret_cast<const char *>(&value.integer), sizeof value.integer);
+        break;
+    case TSqlValue::Real:
+        block.append(reinterpret_cast<const char *>(&value.real), sizeof value.real);
+        break;
+    case TSqlValue::Text:
+    case TSqlValue::Blob: {
+        const quint32 length = quint32(value.bytes.size());
+        block.append(reinterpret_cast<const char *>(&length), sizeof length);
+        block.append(value.bytes);
+        break;
+    }
+    case TSqlValue::Null:
+        break;
+    }
+    m_packedSize += block.size() - before;
+}
+
+QString ProjectFileName(const QString &chosenName)
+{
+    if (chosenName.toUpper().contains(QLatin1String(".QYB")))
+        return chosenName;
+    return chosenName.trimmed() + QStringLiteral(".QYB");
+}
+
+TExportResult ExportProjectFile(const QSqlDatabase &db, const QString &fileConnection,
+                                int projectId, const QString &templatePath, const QString &target,
+                                QString *detail)
+{
+    auto fail = [detail](TExportResult result, const QString &reason) {
+        if (detail)
+            *detail = reason;
+        return result;
+    };
+    if (!QFileInfo(templatePath).isFile())
+        return TExportResult::TemplateMissing;
+    // Replacing the open weather database or the template would lose them.
+    if (sameFile(target, DatabaseFilePath(db)) || sameFile(target, templatePath))
+        return fail(TExportResult::CopyFailed,
+                    QStringLiteral("%1 是晴雨表数据库或导出模板").arg(target));
+    RequireOpen(db);
+
+    // The file is made in a scratch folder and reaches `target` whole, or not at all.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return fail(TExportResult::CopyFailed, scratch.errorString());
+    const QString working = scratch.filePath(QStringLiteral("project.qyb"));
+    if (!QFile::copy(templatePath, working))
+        return fail(TExportResult::CopyFailed, QStringLiteral("%1 无法复制").arg(templatePath));
+    // A read-only template gives a read-only copy.
+    QFile::setPermissions(working,
+                          QFile::permissions(working) | QFile::WriteOwner | QFile::ReadOwner);
+    {
+        ConnectionCloser closer(fileConnection);
+        QString reason;
+        if (!ConnectSqliteFile(fileConnection, working, &reason))
+            return fail(TExportResult::ConnectFailed, reason);
+        const QSqlDatabase file = QSqlDatabase::database(fileConnection, false);
+        TWeatherTransaction transaction(file);
+        copyRows(db, WeatherSql::ProjectRow, projectId, file, kProjectTable);
+        copyRows(db, WeatherSql::ProjectRecords, projectId, file, kRecordTable);
+        transaction.commit();
+    }
+    QFile made(working);
+    if (!made.open(QIODevice::ReadOnly))
+        return fail(TExportResult::CopyFailed, made.errorString());
+    const QByteArray content = made.readAll();
+    if (made.error() != QFileDevice::NoError)
+        return fail(TExportResult::CopyFailed, made.errorString());
+    QString reason;
+    if (!platform::saveWholeFile(target, content, &reason))
+        return fail(TExportResult::CopyFailed, reason);
+    return TExportResult::Done;
+}
+
+TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString &path)
+{
+    ConnectionCloser closer(fileConnection);
+    const HeapLimit heapLimit(32 * 1024 * 1024);
+    const QSqlDatabase db = openReadOnly(fileConnection, path);
+    const QStringList recordColumns = checkProjectFile(db, path);
+    QStringList projectColumns;
+    try {
+        projectColumns = tableColumns(db, kProjectTable);
+    } catch (const AppError &e) {
+        refuse(path, e.message());
+    }
+
+    TProjectFileContent content;
+    try {
+        sqlite3 *handle = SqliteHandleOf(db);
+        {
+            Statement projects(handle,
+                               QStringLiteral("select %1 from ProjectInfo limit 1")
+                                   .arg(schemaColumns(projectColumns, kProjectSchema)));
+            if (!projects.next())
+                return content;
+            content.hasProject = true;
+            content.project.columns = projects.columns();
+            const qsizetype bytes
+                = rowBytes(projects.get(), 0, int(content.project.columns.size()));
+            if (bytes < 0)
+                refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
+            content.project.beginRow(bytes);
+            for (int c = 0; c < content.project.columns.size(); ++c)
+                content.project.append(projects.value(c));
+        }
+        const TSqlValue key
+            = content.project.at(0, columnIndex(content.project.columns, kProjectID));
+        const std::optional<int> projectID = keyOf(key);
+        if (!projectID)
+            refuse(path, QStringLiteral("项目编号“%1”无效").arg(textOf(key)));
+        content.projectID = *projectID;
+        content.projectName
+            = textOf(content.project.at(0, columnIndex(content.project.columns, kProjectName)))
+                  .trimmed();
+        if (content.projectName.isEmpty())
+            refuse(path, QStringLiteral("项目没有名称"));
+
+        // The day of each row comes first, read as the weather windows read it: date().
+        QString sql
+            = QStringLiteral("select %1, %2 from WeatherRecord where ProjectID = ?")
+                  .arg(hasColumn(recordColumns, kWeatherDate) ? QStringLiteral("date(WeatherDate)")
+                                                              : QStringLiteral("NULL"),
+                       schemaColumns(recordColumns, kRecordSchema));
+        if (hasColumn(recordColumns, kWeatherID))
+            sql += QStringLiteral(" order by WeatherID");
+        Statement rows(handle, sql);
+        rows.bind(1, content.projectID);
+        content.records.columns = rows.columns(1);
+        const int columnCount = int(content.records.columns.size());
+        DaySet days;
+        qsizetype read = 0;
+        while (rows.next()) {
+            if (++read > ProjectFileMaxRecords)
+                refuse(path, QStringLiteral("记录超过 %1 条").arg(ProjectFileMaxRecords));
+            if (sqlite3_column_type(rows.get(), 0) != SQLITE_NULL) {
+                const QByteArray day = QByteArray::fromRawData(
+                    reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), 0)),
+                    sqlite3_column_bytes(rows.get(), 0));
+                if (!days.insert(day)) {
+                    ++content.duplicateDays;
+                    continue;
+                }
+            }
+            const qsizetype bytes = rowBytes(rows.get(), 1, columnCount + 1);
+            if (bytes < 0)
+                refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
+            content.records.beginRow(bytes);
+            for (int c = 1; c <= columnCount; ++c)
+                content.records.append(rows.value(c));
+            if (content.records.packedSize() > ProjectFileMaxRecordBytes)
+                refuse(path,
+                       QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));
+        }
+    } catch (const TProjectFileRefused &) {
+        throw;
+    } catch (const AppError &e) {
+        refuse(path, e.message());
+    }
+    return content;
+}
+
+TImportOutcome ImportProjectFile(const QSqlDatabase &db, const TProjectFileContent &file,
+                                 int existingID, bool overwrite)
+{
+    TImportOutcome outcome;
+    if (!file.hasProject)
+        return outcome;
+    TWeatherTransaction transaction(db);
+    if (overwrite) {
+        RunStatement(db, QString::fromLatin1(WeatherSql::DeleteProject), {existingID});
+        RunStatement(db, QString::fromLatin1(WeatherSql::DeleteProjectRecords), {existingID});
+    }
+    // A new project never keeps the file's key: another project may have it.
+    const int projectID
+        = overwrite && file.projectID == existingID ? existingID : NextProjectID(db);
+    {
+        RowAppender projects(db, kProjectTable, file.project.columns, {kProjectID});
+        projects.append(file.project, 0, {projectID});
+    }
+    const qsizetype count = file.records.rowCount();
+    if (count > 0) {
+        qint64 weatherID = NextWeatherID(db);
+        if (weatherID + count - 1 > std::numeric_limits<int>::max())
+            throw AppError(QStringLiteral("WeatherRecord 的编号已用尽，无法导入。"));
+        outcome.firstWeatherID = int(weatherID);
+        RowAppender records(db, kRecordTable, file.records.columns, {kWeatherID, kProjectID});
+        for (qsizetype r = 0; r < count; ++r)
+            records.append(file.records, r, {weatherID++, projectID});
+    }
+    transaction.commit();
+    outcome.imported = true;
+    outcome.projectID = projectID;
+    outcome.recordCount = int(count);
+    return outcome;
+}

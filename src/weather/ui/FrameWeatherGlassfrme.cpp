@@ -1,0 +1,949 @@
+#include "weather/ui/FrameWeatherGlassfrme.h"
+
+#include "core/DataFolder.h"
+#include "platform/core/AppError.h"
+#include "report/CellControl.h"
+#include "shell/Common.h"
+#include "shell/GuardedAction.h"
+#include "shell/MenuButton.h"
+#include "shell/UiFont.h"
+#include "weather/log/ColumnFit.h"
+#include "weather/ui/ProjectFileDialogs.h"
+#include "weather/log/WeatherBackup.h"
+#include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherDayRecord.h"
+#include "weather/log/WeatherProjectFile.h"
+#include "weather/log/WeatherReader.h"
+#include "weather/ui/frmWeatherChoice.h"
+#include "weather/ui/frmWeatherPrint.h"
+#include "weather/ui/frmWeatherProject.h"
+#include "weather/ui/frmWeatherRestore.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QCursor>
+#include <QDateEdit>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QColor kTeal(0, 128, 128);
+const QColor kGreen(0, 128, 0);
+constexpr int kTopHeight = 33;
+constexpr int kSplitterHeight = 3;
+constexpr int kBottomHeight = 206;
+constexpr int kMonthListWidth = 65;
+// What the fitting rule adds to the month columns' sum before it scales them to the paper.
+constexpr int kFitReserve = 316;
+constexpr int kTableFontSize = 9;
+// Text of the top bar's labels and of the month list, in pixels.
+constexpr int kSmallTextPixels = 12;
+
+const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
+                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
+
+// Month list cells: teal text on white; the focused row white on green.
+class MonthListDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const auto *view = qobject_cast<const QAbstractItemView *>(option.widget);
+        const bool focused = view && view->currentIndex().row() == index.row();
+        painter->save();
+        painter->fillRect(option.rect, focused ? kGreen : option.palette.color(QPalette::Base));
+        painter->setPen(focused ? QColor(Qt::white) : kTeal);
+        painter->setFont(option.font);
+        painter->drawText(option.rect, Qt::AlignCenter, index.data().toString());
+        painter->restore();
+    }
+};
+
+} // namespace
+
+TFrameWeatherGlassfrme::TFrameWeatherGlassfrme(QWidget *parent, std::function<QDate()> today)
+    : ShellPage(parent)
+    , FToday(today ? std::move(today) : [] { return QDate::currentDate(); })
+{
+    setObjectName(QStringLiteral("FrameWeatherGlassfrme"));
+    const QString id = QString::number(quintptr(this), 16);
+    FUnicon1Name = QStringLiteral("Unicon1@") + id;
+    FUniconTempName = QStringLiteral("UniconTemp@") + id;
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FUnicon1Name);
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), FUniconTempName);
+    FReader = std::make_unique<TWeatherReader>(FUnicon1Name);
+    FBackups = std::make_unique<TWeatherBackups>(PerUserDataFolder() + QStringLiteral("Backup"));
+    createControls();
+}
+
+TFrameWeatherGlassfrme::~TFrameWeatherGlassfrme()
+{
+    FReader.reset();
+    for (const QString &name : {FUnicon1Name, FUniconTempName}) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+void TFrameWeatherGlassfrme::SetBackupFolder(const QString &folder)
+{
+    FBackups = std::make_unique<TWeatherBackups>(folder);
+}
+
+void TFrameWeatherGlassfrme::BackUpOncePerDay()
+{
+    if (!Unicon1().isOpen())
+        return;
+    try {
+        FBackups->backUpOncePerDay(Unicon1());
+    } catch (const AppError &e) {
+        qWarning("weather log: the day's backup failed: %s", qUtf8Printable(e.message()));
+    }
+}
+
+QSqlDatabase TFrameWeatherGlassfrme::Unicon1() const
+{
+    return QSqlDatabase::database(FUnicon1Name, false);
+}
+
+QSqlDatabase TFrameWeatherGlassfrme::UniconTemp() const
+{
+    return QSqlDatabase::database(FUniconTempName, false);
+}
+
+// ---- controls ------------------------------------------------------------------------------
+
+void TFrameWeatherGlassfrme::createControls()
+{
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Base, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    resize(825, 447);
+
+    pnlTop = new QWidget(this);
+    pnlTop->setObjectName(QStringLiteral("pnlTop"));
+    lblYear = new QLabel(QStringLiteral("年度"), pnlTop);
+    lblYear->setObjectName(QStringLiteral("lblYear"));
+    lblYear->move(17, 9);
+    cbbYear = new QComboBox(pnlTop);
+    cbbYear->setObjectName(QStringLiteral("cbbYear"));
+    cbbYear->setGeometry(48, 5, 86, 23);
+    cbbYear->setAccessibleName(QStringLiteral("年度"));
+    lblYear->setBuddy(cbbYear);
+    lblProjectName = new QLabel(QStringLiteral("项目名称"), pnlTop);
+    lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
+    // The labels are given 55 pixels before their boxes: the window's 14-pixel text would
+    // touch the project box.
+    lblYear->setFont(UiFont(kSmallTextPixels));
+    lblProjectName->setFont(UiFont(kSmallTextPixels));
+    lblProjectName->move(158, 9);
+    lblYear->adjustSize();
+    lblProjectName->adjustSize();
+    cbbProjectName = new QComboBox(pnlTop);
+    cbbProjectName->setObjectName(QStringLiteral("cbbProjectName"));
+    cbbProjectName->setGeometry(213, 5, 159, 23);
+    cbbProjectName->setAccessibleName(QStringLiteral("项目名称"));
+    lblProjectName->setBuddy(cbbProjectName);
+    btn1 = new QPushButton(QStringLiteral("记录天气"), pnlTop);
+    btn1->setObjectName(QStringLiteral("btn1"));
+    btn1->resize(75, 25);
+    auto *menuButton = new TMenuButton(QStringLiteral("菜单"), pnlTop);
+    btn2 = menuButton;
+    btn2->setObjectName(QStringLiteral("btn2"));
+    btn2->resize(75, 25);
+
+    pm1 = new QMenu(this);
+    pm1->setObjectName(QStringLiteral("pm1"));
+    pm1->setTitle(QStringLiteral("菜单"));
+    pm1->setAccessibleName(QStringLiteral("菜单"));
+    // On the accessibility bus as the button's menu.
+    menuButton->setPopupMenu(pm1);
+    auto addEntry
+        = [this](const char *name, const QString &text, void (TFrameWeatherGlassfrme::*handler)()) {
+              QAction *action = pm1->addAction(text);
+              action->setObjectName(QLatin1String(name));
+              connect(action, &QAction::triggered, this, [this, handler] { userAction(handler); });
+              return action;
+          };
+    N1 = addEntry("N1", QStringLiteral("项目工程管理"), &TFrameWeatherGlassfrme::N1Click);
+    pm1->addSeparator();
+    N4 = addEntry("N4", QStringLiteral("导出晴雨表"), &TFrameWeatherGlassfrme::N4Click);
+    N5 = addEntry("N5", QStringLiteral("导入晴雨表"), &TFrameWeatherGlassfrme::N5Click);
+    pm1->addSeparator();
+    N7 = addEntry("N7", QStringLiteral("打印晴雨表"), &TFrameWeatherGlassfrme::N7Click);
+    N8 = addEntry("N8", QStringLiteral("打印晴雨表和统计表"), &TFrameWeatherGlassfrme::N8Click);
+    pm1->addSeparator();
+    N9 = addEntry("N9", QStringLiteral("从备份恢复…"), &TFrameWeatherGlassfrme::N9Click);
+
+    spl1 = new QSplitter(Qt::Vertical, this);
+    spl1->setObjectName(QStringLiteral("spl1"));
+    spl1->setHandleWidth(kSplitterHeight);
+    spl1->setChildrenCollapsible(false);
+
+    pnlMiddle = new QWidget(spl1);
+    pnlMiddle->setObjectName(QStringLiteral("pnlMiddle"));
+    auto *middle = new QHBoxLayout(pnlMiddle);
+    middle->setContentsMargins(0, 0, 0, 0);
+    middle->setSpacing(0);
+
+    lstMonth = new QTableWidget(12, 2, pnlMiddle);
+    lstMonth->setObjectName(QStringLiteral("lstMonth"));
+    lstMonth->setAccessibleName(QStringLiteral("月份"));
+    lstMonth->setFixedWidth(kMonthListWidth);
+    // Twelve rows share the middle's height (about 18 pixels each): "十二月" in the window's
+    // 14-pixel text would be cut at the bottom.
+    lstMonth->setFont(UiFont(kSmallTextPixels));
+    lstMonth->setHorizontalHeaderLabels({QStringLiteral("月份"), QStringLiteral("ID")});
+    lstMonth->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    lstMonth->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    lstMonth->horizontalHeader()->setSectionsClickable(false);
+    lstMonth->setColumnHidden(1, true);
+    lstMonth->verticalHeader()->hide();
+    lstMonth->verticalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    lstMonth->verticalHeader()->setMinimumSectionSize(1);
+    lstMonth->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstMonth->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstMonth->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lstMonth->setSelectionMode(QAbstractItemView::SingleSelection);
+    lstMonth->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lstMonth->setShowGrid(true);
+    lstMonth->setTabKeyNavigation(false);
+    lstMonth->setItemDelegate(new MonthListDelegate(lstMonth));
+    for (int m = 0; m < 12; ++m) {
+        auto *name = new QTableWidgetItem(QString::fromUtf8(kMonthNames[m]));
+        name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        lstMonth->setItem(m, 0, name);
+        auto *id = new QTableWidgetItem;
+        id->setData(Qt::DisplayRole, m + 1);
+        id->setFlags(Qt::ItemIsEnabled);
+        lstMonth->setItem(m, 1, id);
+    }
+    middle->addWidget(lstMonth);
+
+    StringGrid1 = new TWeatherCalendarGrid(pnlMiddle);
+    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
+    StringGrid1->setPalette(white);
+    StringGrid1->installEventFilter(this);
+    middle->addWidget(StringGrid1, 1);
+
+    pnlBottom = new QWidget(spl1);
+    pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
+    auto *bottom = new QVBoxLayout(pnlBottom);
+    bottom->setContentsMargins(0, 0, 0, 0);
+    grpStatistics = new QGroupBox(QStringLiteral("全年天气统计"), pnlBottom);
+    grpStatistics->setObjectName(QStringLiteral("grpStatistics"));
+    auto *box = new QVBoxLayout(grpStatistics);
+    box->setContentsMargins(2, 2, 2, 2);
+    Cell1 = new TCellControl(grpStatistics);
+    Cell1->setObjectName(QStringLiteral("Cell1"));
+    Cell1->setAccessibleName(QStringLiteral("全年天气统计"));
+    Cell1->setFrameShape(QFrame::NoFrame);
+    box->addWidget(Cell1);
+    bottom->addWidget(grpStatistics);
+    spl1->addWidget(pnlMiddle);
+    spl1->addWidget(pnlBottom);
+    spl1->setStretchFactor(0, 1);
+    spl1->setStretchFactor(1, 0);
+    connect(spl1, &QSplitter::splitterMoved, this, [this] { FSplitterMoved = true; });
+
+    connect(cbbYear, &QComboBox::currentIndexChanged, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::cbbYearPropertiesChange); });
+    connect(cbbProjectName, &QComboBox::currentIndexChanged, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::cbbProjectNamePropertiesChange); });
+    connect(lstMonth->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::lstMonthFocusedNodeChanged); });
+    connect(StringGrid1, &TWeatherCalendarGrid::selectCell, this,
+            [this](int row, int col) { guarded(this, [&] { StringGrid1SelectCell(row, col); }); });
+    connect(StringGrid1, &TWeatherCalendarGrid::activated, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::StringGrid1DblClick); });
+    connect(btn1, &QPushButton::clicked, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::btn1Click); });
+    connect(btn2, &QPushButton::clicked, this,
+            [this] { userAction(&TFrameWeatherGlassfrme::btn2Click); });
+
+    placeTopBarButtons();
+    placeSplitter();
+}
+
+void TFrameWeatherGlassfrme::placeTopBarButtons()
+{
+    pnlTop->setGeometry(0, 0, width(), kTopHeight);
+    btn2->move(width() - 8 - btn2->width(), 4);
+    btn1->move(btn2->x() - 6 - btn1->width(), 4);
+}
+
+void TFrameWeatherGlassfrme::placeSplitter()
+{
+    spl1->setGeometry(0, kTopHeight, width(), std::max(0, height() - kTopHeight));
+    if (!FSplitterMoved) {
+        const int middle = std::max(0, height() - kTopHeight - kSplitterHeight - kBottomHeight);
+        spl1->setSizes({middle, kBottomHeight});
+    }
+}
+
+void TFrameWeatherGlassfrme::resizeEvent(QResizeEvent *event)
+{
+    ShellPage::resizeEvent(event);
+    placeTopBarButtons();
+    placeSplitter();
+}
+
+bool TFrameWeatherGlassfrme::eventFilter(QObject *watched, QEvent *event)
+{
+    // The calendar keeps filling its area when the page or the splitter changes its size.
+    if (watched == StringGrid1 && event->type() == QEvent::Resize && FInitialised && !FbFirstInit
+        && FYear > 0 && FMonth > 0)
+        guarded(this, [this] { LayoutGrid(true); });
+    return ShellPage::eventFilter(watched, event);
+}
+
+// ---- error handling ------------------------------------------------------------------------
+
+void TFrameWeatherGlassfrme::step(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (...) {
+        if (!FPendingError)
+            FPendingError = std::current_exception();
+    }
+}
+
+void TFrameWeatherGlassfrme::operation(const std::function<void()> &body)
+{
+    const bool outermost = FOperationDepth == 0;
+    if (outermost)
+        FPendingError = nullptr;
+    ++FOperationDepth;
+    step(body);
+    --FOperationDepth;
+    if (outermost) {
+        if (std::exception_ptr error = std::exchange(FPendingError, nullptr))
+            std::rethrow_exception(error);
+    }
+}
+
+void TFrameWeatherGlassfrme::userAction(void (TFrameWeatherGlassfrme::*handler)())
+{
+    guarded(this, [this, handler] { (this->*handler)(); });
+}
+
+void TFrameWeatherGlassfrme::ShowConnectionFailure()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("系统提示"),
+                    QStringLiteral("数据库联接失败!"), QMessageBox::Ok, window());
+    box.setObjectName(QStringLiteral("dlgConnectionFailed"));
+    box.exec();
+}
+
+// ---- initialisation ------------------------------------------------------------------------
+
+void TFrameWeatherGlassfrme::InitData()
+{
+    if (FInitialised)
+        return;
+    FInitialised = true;
+    bool connectionFailed = false;
+    try {
+        operation([&] {
+            step([] {
+                QDir().mkpath(ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
+            });
+            FReader->reset();
+            if (ConnectSqliteFile(FUnicon1Name,
+                                  ProgramPath(QStringLiteral("System/Weather/Qyb.db")))) {
+                EnsureWeatherIndex(Unicon1());
+            } else {
+                connectionFailed = true;
+                ShowConnectionFailure();
+            }
+            // Dates go to the database as yyyy-MM-dd text (WeatherDateText), whatever the
+            // locale: nothing process-wide to set.
+            const QDate today = FToday();
+            FYear = today.year();
+            FMonth = FCurrentMonth = today.month();
+            StringGrid1->cells.clear();
+            FsMonthWeekList.clear();
+            FbFirstInit = true;
+            {
+                // A row focused before the page was ready must not hide the first month change.
+                const QSignalBlocker block(lstMonth->selectionModel());
+                lstMonth->setCurrentIndex(QModelIndex());
+            }
+            step([this] { AddComboBoxData(); });
+            step([this] { SetMonthLocaleFocus(QString::number(FMonth)); });
+            FbFirstInit = false;
+            step([this] { InItCellData(); });
+            step([this] { CountCellData(); });
+        });
+    } catch (...) {
+        // Without a database every statement fails; the connection message said it once.
+        if (!connectionFailed)
+            throw;
+    }
+}
+
+void TFrameWeatherGlassfrme::FreeMonthWeekList()
+{
+    FsMonthWeekList.clear();
+}
+
+int TFrameWeatherGlassfrme::ReadYearSpan() const
+{
+    const QString file = SettingsFilePath();
+    if (!QFileInfo(file).isFile())
+        return 5;
+    const QVariant value
+        = ReadSettingsValue(file, QStringLiteral("Year"), QStringLiteral("YearSpan"), 5);
+    bool ok = false;
+    const int span = value.toString().trimmed().toInt(&ok);
+    if (!ok)
+        return 5;
+    // Years outside 1 ... 9999 have no calendar; a larger span adds nothing.
+    return std::min(span, 9999);
+}
+
+void TFrameWeatherGlassfrme::AddComboBoxData()
+{
+    operation([&] {
+        {
+            const QSignalBlocker blockYear(cbbYear), blockProject(cbbProjectName);
+            cbbYear->clear();
+            cbbProjectName->clear();
+        }
+        const int thisYear = FToday().year();
+        const int span = ReadYearSpan();
+        QStringList years;
+        for (int y = thisYear - span; y <= thisYear + span; ++y) {
+            if (y >= 1 && y <= 9999)
+                years << QString::number(y);
+        }
+        {
+            const QSignalBlocker block(cbbYear);
+            cbbYear->addItems(years);
+            cbbYear->setCurrentIndex(-1);
+        }
+        QList<TProjectItem> projects;
+        step([&] { projects = ReadProjectList(Unicon1()); });
+        {
+            // All rows in one insertion: the box reacts once, not once per project.
+            QList<QStandardItem *> rows;
+            rows.reserve(projects.size());
+            for (const TProjectItem &p : projects) {
+                auto *item = new QStandardItem(p.name);
+                item->setData(p.id, Qt::UserRole);
+                rows.append(item);
+            }
+            const QSignalBlocker block(cbbProjectName);
+            if (auto *items = qobject_cast<QStandardItemModel *>(cbbProjectName->model())) {
+                items->invisibleRootItem()->appendRows(rows);
+            } else {
+                for (QStandardItem *item : std::as_const(rows)) {
+                    cbbProjectName->addItem(item->text(), item->data(Qt::UserRole));
+                    delete item;
+                }
+            }
+            cbbProjectName->setCurrentIndex(-1);
+        }
+        if (cbbProjectName->count() > 0) {
+            cbbProjectName->setCurrentIndex(0);
+        } else if (!FbFirstInit) {
+            // The last project is gone: show none rather than the removed one's weather.
+            FCurrProjectID = 0;
+            ShowProject();
+        }
+        const int yearIndex = cbbYear->findText(QString::number(thisYear));
+        if (yearIndex >= 0)
+            cbbYear->setCurrentIndex(yearIndex);
+    });
+}
+
+void TFrameWeatherGlassfrme::SetMonthLocaleFocus(const QString &month)
+{
+    int found = -1;
+    for (int r = 0; r < lstMonth->rowCount(); ++r) {
+        const QTableWidgetItem *id = lstMonth->item(r, 1);
+        if (id && id->text().compare(month, Qt::CaseInsensitive) == 0)
+            found = r;
+    }
+    if (found >= 0)
+        lstMonth->setCurrentCell(found, 0);
+    else
+        lstMonth->setCurrentIndex(QModelIndex());
+}
+
+void TFrameWeatherGlassfrme::WriteWeekInfoToRecord()
+{
+    FsMonthWeekList = MonthWeeksOfYear(FYear);
+}
+
+// ---- calendar ------------------------------------------------------------------------------
+
+void TFrameWeatherGlassfrme::LayoutGrid(bool afterMonthChange)
+{
+    const TWeekRows weeks = CalcWeeks(FYear, FMonth);
+    FStartWeek = weeks.first;
+    FEndWeek = weeks.last;
+    const int n = FEndWeek - FStartWeek + 1;
+    StringGrid1->setRowCount(n + 1);
+    const TGridLayout layout
+        = CalcGridLayout(StringGrid1->width(), StringGrid1->height(), n, afterMonthChange);
+    StringGrid1->setColWidth(0, layout.weekColumnWidth);
+    FDayWidth = layout.dayWidth;
+    for (int c = 1; c < TWeatherCalendarGrid::ColCount; ++c)
+        StringGrid1->setColWidth(c, FDayWidth);
+    FDayHeight = layout.dayHeight;
+    for (int r = 0; r < layout.rowHeights.size(); ++r)
+        StringGrid1->setRowHeight(r, layout.rowHeights[r]);
+}
+
+void TFrameWeatherGlassfrme::GetCurrentMonthWeatherData()
+{
+    operation([&] {
+        FMonthWeather.clear();
+        FMonthWeather = FReader->monthWeather(FCurrProjectID, FYear, FMonth);
+    });
+}
+
+void TFrameWeatherGlassfrme::RepaintGrid()
+{
+    StringGrid1->setMonthWeather(FMonthWeather);
+    StringGrid1->setSelectedDay(FSeleteDay);
+    const auto week = FsMonthWeekList.constFind(QString::number(FMonth));
+    StringGrid1->setWeekNumbers(week != FsMonthWeekList.cend() ? std::optional(*week)
+                                                               : std::nullopt);
+    StringGrid1->update();
+}
+
+void TFrameWeatherGlassfrme::SelectStoredCell()
+{
+    const int row = StringGrid1->row(), col = StringGrid1->col();
+    // Row first, then column, each move running the selection rule.
+    StringGrid1->setRow(FSelectRow);
+    StringGrid1->setCol(FSelectCol);
+    // Not moved: the rule still holds for the day now in that cell.
+    if (StringGrid1->row() == row && StringGrid1->col() == col)
+        StringGrid1SelectCell(row, col);
+}
+
+void TFrameWeatherGlassfrme::ShowProject()
+{
+    step([this] { GetCurrentMonthWeatherData(); });
+    StringGrid1->cells.iYear = FYear;
+    StringGrid1->cells.iMonth = FMonth;
+    StringGrid1->cells.Init();
+    RepaintGrid();
+    step([this] { CountCellData(); });
+    SelectStoredCell();
+}
+
+void TFrameWeatherGlassfrme::lstMonthFocusedNodeChanged()
+{
+    operation([&] {
+        const int row = lstMonth->currentRow();
+        if (row < 0)
+            return;
+        const QTableWidgetItem *id = lstMonth->item(row, 1);
+        bool ok = false;
+        int month = id ? id->text().toInt(&ok) : 0;
+        if (!ok)
+            month = 1;
+        FSeleteDay = month == FCurrentMonth ? FToday().day() : 1;
+        FMonth = month;
+        StringGrid1->cells.iYear = FYear;
+        StringGrid1->cells.iMonth = FMonth;
+        LayoutGrid(true);
+        const TGridCell cell = SelectedCellForDay(FYear, FMonth, FSeleteDay);
+        FSelectRow = cell.row;
+        FSelectCol = cell.col;
+        step([this] { GetCurrentMonthWeatherData(); });
+        StringGrid1->cells.Init();
+        RepaintGrid();
+        SelectStoredCell();
+    });
+}
+
+void TFrameWeatherGlassfrme::cbbYearPropertiesChange()
+{
+    operation([&] {
+        if (FbFirstInit) {
+            WriteWeekInfoToRecord();
+            return;
+        }
+        if (cbbYear->currentIndex() < 0)
+            return;
+        FYear = cbbYear->currentText().toInt();
+        if (FYear != FToday().year())
+            FSeleteDay = 1;
+        step([this] { GetCurrentMonthWeatherData(); });
+        StringGrid1->cells.iYear = FYear;
+        StringGrid1->cells.iMonth = FMonth;
+        LayoutGrid(false);
+        StringGrid1->cells.Init();
+        WriteWeekInfoToRecord();
+        RepaintGrid();
+        step([this] { CountCellData(); });
+        SelectStoredCell();
+    });
+}
+
+void TFrameWeatherGlassfrme::cbbProjectNamePropertiesChange()
+{
+    operation([&] {
+        const int index = cbbProjectName->currentIndex();
+        if (index < 0)
+            return;
+        FCurrProjectID = cbbProjectName->itemData(index).toInt();
+        if (FbFirstInit)
+            return;
+        ShowProject();
+    });
+}
+
+void TFrameWeatherGlassfrme::StringGrid1SelectCell(int row, int col)
+{
+    const int day = StringGrid1->cells.dayAt(row, col);
+    if (day == -1) {
+        FCanRecord = false;
+    } else {
+        FCanRecord = true;
+        FSeleteDay = day;
+    }
+    RepaintGrid();
+}
+
+void TFrameWeatherGlassfrme::StringGrid1DblClick()
+{
+    btn1Click();
+}
+
+// ---- statistics table ----------------------------------------------------------------------
+
+// The table is built on the control's sheet model directly, with the control's operations in
+// comments, and the control lays itself out once at the end: each operation of the control
+// would lay it out again.
+void TFrameWeatherGlassfrme::InItCellData()
+{
+    SheetModel &m = Cell1->model();
+    m.showSheetLabel = false; // ShowSheetLabel(0, 0)
+    m.showHScroll = false; // ShowHScroll(0, 0)
+    m.showTopLabel = false; // ShowTopLabel(0, 0)
+    m.showSideLabel = false; // ShowSideLabel(0, 0)
+    m.printOrient = 1; // PrintSetOrient(1)
+    m.setColumnCount(15); // SetCols(15, 0)
+    m.setRowCount(8); // SetRows(8, 0)
+    m.setColumnWidth(1, 160); // SetColWidth(0, 160, 1, 0)
+    SetBestPageWith();
+    m.setGridLineColor(QColor(192, 192, 192)); // SetSheetGridLineColor(0, ...)
+    m.drawBorder(1, 1, 14, 7, 0, 1, -1); // DrawGridLine(1, 1, 14, 7, 0, 1, -1)
+    const int teal = m.findColorIndex(kTeal, true); // FindColorIndex(teal, 1)
+    m.setRowHeight(1, 23); // SetRowHeight(1, 23, 1, 0)
+    for (int col = 1; col <= 14; ++col) {
+        QString text;
+        if (col == 1)
+            text = QStringLiteral("单位:天");
+        else if (col == 14)
+            text = QStringLiteral("全年合计");
+        else
+            text = QString::fromUtf8(kMonthNames[col - 2]);
+        m.setText(col, 1, text); // S
+        m.setAlignment(col, 1, 36); // SetCellAlign
+        m.setTextColor(col, 1, teal); // SetCellTextColor
+        // "全年合计" fits the fitted month column only in the smaller size.
+        m.setFontSize(col, 1, kTableFontSize);
+    }
+    for (int row = 2; row <= 7; ++row)
+        m.setRowHeight(row, 25);
+    for (int code = 0; code < WeatherKindCount; ++code) {
+        const int row = code + 2;
+        const QString picture
+            = ProgramPath(QStringLiteral("System/Weather/pic/%1.bmp").arg(ChangeToWeather(code)));
+        // AddImage; the format is known, which spares probing every image reader.
+        QImage bitmap;
+        if (QFileInfo(picture).isFile() && bitmap.load(picture, "BMP")) {
+            const int image = m.addImage(bitmap);
+            if (image >= 0)
+                m.setCellImage(1, row, image, 0, 0, 2); // SetCellImage(1, row, 0, image, 0, 0, 2)
+        }
+        m.setText(1, row, ChangeToWeather(code) + QStringLiteral("  "));
+        m.setTextColor(1, row, teal);
+        m.setAlignment(1, row, 34);
+        m.setFontSize(1, row, kTableFontSize);
+    }
+    m.readOnly = true; // WorkbookReadonly
+    // A screen reader reads each count with its month and its kind.
+    m.headingRows = {1};
+    m.headingColumns = {1};
+    Cell1->modelChanged();
+}
+
+void TFrameWeatherGlassfrme::SetBestPageWith()
+{
+    SheetModel &m = Cell1->model();
+    QList<int> widths;
+    for (int col = 2; col <= 14; ++col)
+        widths.append(m.columnWidth(col));
+    const int available = m.paperWidth() - m.margin(0) - m.margin(2) - m.columnWidth(1);
+    const QList<int> fitted = FitColumnWidths(widths, available, kFitReserve);
+    if (fitted == widths)
+        return;
+    for (int col = 2; col <= 14; ++col)
+        m.setColumnWidth(col, fitted[col - 2]);
+}
+
+void TFrameWeatherGlassfrme::CountCellData()
+{
+    operation([&] {
+        FWeatherRecords.clear();
+        step([this] { FWeatherRecords = FReader->yearCounts(FCurrProjectID, FYear); });
+        SheetModel &m = Cell1->model();
+        const int teal = m.findColorIndex(kTeal, true);
+        for (int i = 1; i <= TWeatherCounts::YearRow; ++i) {
+            for (int k = 0; k < TWeatherCounts::Kinds; ++k) {
+                m.setNumber(i + 1, k + 2, FWeatherRecords.at(i, k)); // D
+                m.setAlignment(i + 1, k + 2, 36);
+                m.setTextColor(i + 1, k + 2, teal);
+                m.setFontSize(i + 1, k + 2, kTableFontSize);
+            }
+        }
+        m.readOnly = true;
+        Cell1->viewport()->update();
+    });
+}
+
+// ---- buttons and menu ----------------------------------------------------------------------
+
+void TFrameWeatherGlassfrme::btn1Click()
+{
+    operation([&] {
+        if (!FCanRecord) {
+            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                            QStringLiteral("请先选择记录天气的具体日期！"), QMessageBox::Ok,
+                            window());
+            box.setObjectName(QStringLiteral("dlgSelectDay"));
+            box.exec();
+            return;
+        }
+        const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
+        bool projectGone = false;
+        TfrmWeatherChoice dialog(window());
+        dialog.SetConnection(Unicon1());
+        for (int i = 0; i < cbbProjectName->count(); ++i)
+            dialog.cbbProjectName->addItem(cbbProjectName->itemText(i),
+                                           cbbProjectName->itemData(i));
+        dialog.cbbProjectName->setCurrentIndex(cbbProjectName->currentIndex());
+        const QDate chosenDay(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day);
+        if (!dialog.SetDate(chosenDay)) {
+            // Refused rather than recording the nearest day the date box can show.
+            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
+                            QStringLiteral("无法记录%1的天气：选择时间只能在%2至%3之间。")
+                                .arg(chosenDay.toString(QStringLiteral("yyyy-MM-dd")),
+                                     dialog.dtpDate->minimumDate().toString(
+                                         QStringLiteral("yyyy-MM-dd")),
+                                     dialog.dtpDate->maximumDate().toString(
+                                         QStringLiteral("yyyy-MM-dd"))),
+                            QMessageBox::Ok, window());
+            box.setObjectName(QStringLiteral("dlgDateOutOfRange"));
+            box.exec();
+            return;
+        }
+        dialog.FbSave = false;
+        // The dialog writes (the day, or a project made in it): the day's copy comes first.
+        BackUpOncePerDay();
+        dialog.exec();
+
+        const int chosen = dialog.cbbProjectName->currentIndex();
+        if (chosen >= 0 && dialog.FbSave) {
+            const int key = dialog.cbbProjectName->itemData(chosen).toInt();
+            FCurrProjectID = key;
+            // A failed write leaves the page as it was; the project list is still copied back.
+            step([&] {
+                try {
+                    RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                     dialog.PmCode());
+                } catch (const TProjectGone &) {
+                    projectGone = true;
+                    throw;
+                }
+                GetCurrentMonthWeatherData();
+                RepaintGrid();
+                CountCellData();
+            });
+        }
+
+        // The user may have created a project in the dialog.
+        const int oldIndex = cbbProjectName->currentIndex();
+        const QVariant oldKey = cbbProjectName->currentData();
+        {
+            const QSignalBlocker block(cbbProjectName);
+            cbbProjectName->clear();
+            for (int i = 0; i < dialog.cbbProjectName->count(); ++i)
+                cbbProjectName->addItem(dialog.cbbProjectName->itemText(i),
+                                        dialog.cbbProjectName->itemData(i));
+            cbbProjectName->setCurrentIndex(chosen);
+        }
+        if (projectGone) {
+            // Deleted elsewhere: the boxes show the projects as they are now.
+            step([this] { AddComboBoxData(); });
+            step([this] { cbbProjectNamePropertiesChange(); });
+        } else if (cbbProjectName->currentIndex() != oldIndex
+                   || cbbProjectName->currentData() != oldKey) {
+            cbbProjectNamePropertiesChange();
+        }
+    });
+}
+
+void TFrameWeatherGlassfrme::btn2Click()
+{
+    pm1->popup(QCursor::pos() + QPoint(-30, 12));
+}
+
+void TFrameWeatherGlassfrme::N1Click()
+{
+    {
+        TfrmWeatherProject dialog(window());
+        dialog.SetConnection(Unicon1());
+        dialog.FBeforeSave = [this] { BackUpOncePerDay(); };
+        // A deletion that cannot be backed up first does not happen.
+        dialog.FBeforeDelete = [this] { FBackups->backUp(Unicon1()); };
+        dialog.InitData();
+        dialog.exec();
+    }
+    // Names, new projects and deletions show at once.
+    AddComboBoxData();
+}
+
+void TFrameWeatherGlassfrme::N4Click()
+{
+    QString name
+        = AskExportFileName(window(), ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
+    if (name.isEmpty())
+        return;
+    name = ProjectFileName(name);
+    if (QFileInfo::exists(name)
+        && AskQuestion(name + QStringLiteral("已存在,是否覆盖?"), false, 1) != Answer::Yes)
+        return;
+    const QString templ = ProgramPath(QStringLiteral("System/Weather/QybMb.db"));
+    switch (ExportProjectFile(Unicon1(), FUniconTempName, FCurrProjectID, templ, name)) {
+    case TExportResult::TemplateMissing:
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出模板丢失，不能导出！"));
+        return;
+    case TExportResult::CopyFailed:
+        ShowWarning(QStringLiteral("创建晴雨表工程文件失败,请重试！"));
+        return;
+    case TExportResult::ConnectFailed:
+        ShowConnectionFailure();
+        return;
+    case TExportResult::Done:
+        break;
+    }
+    ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出成功!"), QMessageBox::Information);
+}
+
+void TFrameWeatherGlassfrme::N5Click()
+{
+    operation([&] {
+        const QString folder = ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程"));
+        const QString path
+            = AskImportFileName(window(), QFileInfo(folder).isDir() ? folder : ProgramDirectory());
+        if (path.isEmpty())
+            return;
+        if (!QFileInfo(path).isFile()) {
+            ShowProjectFileNotice(window(), path + QStringLiteral(" 晴雨表工程不存在,请确认!"));
+            return;
+        }
+        TProjectFileContent file;
+        try {
+            file = ReadProjectFile(FUniconTempName, path);
+        } catch (const TProjectFileRefused &refused) {
+            ShowWarning(refused.message());
+            return;
+        }
+        if (file.hasProject) {
+            int existing = -1;
+            for (int i = 0; i < cbbProjectName->count() && existing < 0; ++i) {
+                if (cbbProjectName->itemText(i).compare(file.projectName, Qt::CaseInsensitive) == 0)
+                    existing = i;
+            }
+            if (existing >= 0) {
+                const QString question
+                    = file.projectName + QStringLiteral("晴雨表已存在,是否覆盖?");
+                if (AskQuestion(question, false, 1) != Answer::Yes)
+                    return;
+                const int existingID = cbbProjectName->itemData(existing).toInt();
+                FBackups->backUp(Unicon1());
+                ImportProjectFile(Unicon1(), file, existingID, true);
+            } else {
+                // An import that cannot be backed up first does not happen.
+                FBackups->backUp(Unicon1());
+                ImportProjectFile(Unicon1(), file, 0, false);
+            }
+        }
+        // The page holds the keys as they are now, even when the selected name is the same.
+        step([this] { AddComboBoxData(); });
+        step([this] { cbbProjectNamePropertiesChange(); });
+        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导入成功!"),
+                              QMessageBox::Information);
+    });
+}
+
+void TFrameWeatherGlassfrme::N7Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, false);
+}
+
+void TFrameWeatherGlassfrme::N8Click()
+{
+    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
+                              cbbProjectName->currentText().trimmed(), FYear, true);
+}
+
+void TFrameWeatherGlassfrme::N9Click()
+{
+    RequireOpen(Unicon1());
+    // The page's own statements let go of the log before it may be replaced.
+    FReader->reset();
+    bool restored = false;
+    {
+        TfrmWeatherRestore dialog(FBackups.get(), Unicon1(), window());
+        dialog.InitData();
+        dialog.exec();
+        restored = dialog.Restored();
+    }
+    if (!restored)
+        return;
+    operation([&] {
+        // Every project and record may be another now.
+        step([this] { AddComboBoxData(); });
+        step([this] { cbbProjectNamePropertiesChange(); });
+    });
+}
