@@ -456,16 +456,6 @@ void TtvnMainFrm::btnLinkClick()
     ContractFrme1->InitData();
 }
 
-void TtvnMainFrm::lblRegisterClick()
-{
-    guard([] {
-        QString base = ServiceBaseUrl();
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        ShellOpen(base + QStringLiteral("/Register.aspx"));
-    });
-}
-
 // ---- skins ---------------------------------------------------------------------------------
 
 void TtvnMainFrm::ShowSkinWindow()

@@ -71,10 +71,6 @@ public:
     void PreviewSkin(QLabel *thumbnail);
     void ShowSkinWindow();
 
-public slots:
-    // The tool box page's "免费注册" link.
-    void lblRegisterClick();
-
 signals:
     // A drag of the top or bottom bar began (the window system moves the window, or it
     // follows the mouse where the window system cannot).

@@ -8,6 +8,7 @@
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 
@@ -51,6 +52,16 @@ QByteArray catalogue(const QByteArray &items)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Config><ViewItems>" + items
         + "</ViewItems></Config>\n";
+}
+
+// One item element as the catalogue writer builds it, with plain XML escaping.
+QString savedItem(const TConfigViteItem &item)
+{
+    QString text = QStringLiteral("<ViewItem>");
+    TConfigViteItem::SaveViewItem(text, &item, [](QString &out, const QString &value) {
+        out += value.toHtmlEscaped();
+    });
+    return text + QStringLiteral("</ViewItem>");
 }
 
 void writeFile(const QString &path, const QByteArray &bytes)
@@ -142,10 +153,10 @@ private slots:
         QFETCH(QByteArray, element);
         QFETCH(Fields, expected);
 
-        QDomDocument doc;
-        QVERIFY(doc.setContent(element));
+        QXmlStreamReader reader(element);
+        QVERIFY(reader.readNextStartElement());
         TConfigViteItem fromElement;
-        TConfigViteItem::InitViewItem(doc.documentElement(), &fromElement);
+        TConfigViteItem::InitViewItem(reader, &fromElement);
         compareFields(fieldsOf(fromElement), expected);
 
         QTemporaryDir dir;
@@ -202,12 +213,12 @@ private slots:
             QCOMPARE(list[0]->Index, 1);
         }
 
-        QDomDocument doc;
-        QVERIFY(doc.setContent("<ViewItem><IsUser>" + value + "</IsUser></ViewItem>"));
+        QXmlStreamReader reader("<ViewItem><IsUser>" + value + "</IsUser></ViewItem>");
+        QVERIFY(reader.readNextStartElement());
         TConfigViteItem item;
-        const QString domError
-            = errorOf([&] { TConfigViteItem::InitViewItem(doc.documentElement(), &item); });
-        QCOMPARE(domError.isEmpty(), valid);
+        const QString itemError
+            = errorOf([&] { TConfigViteItem::InitViewItem(reader, &item); });
+        QCOMPARE(itemError.isEmpty(), valid);
         if (valid)
             QCOMPARE(item.IsUser, expected);
     }
@@ -292,10 +303,10 @@ private slots:
         item.ItemType = cvitAdd;
         item.Sha256 = QString(64, QLatin1Char('a'));
 
+        const QString text = savedItem(item);
         QDomDocument doc;
-        QDomElement root = doc.createElement("ViewItem");
-        doc.appendChild(root);
-        TConfigViteItem::SaveViewItem(root, &item);
+        QVERIFY(doc.setContent(text));
+        const QDomElement root = doc.documentElement();
 
         QStringList names;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
@@ -307,8 +318,10 @@ private slots:
         QCOMPARE(root.lastChildElement().tagName(), QString("Sha256"));
         QCOMPARE(root.lastChildElement().text(), item.Sha256);
 
+        QXmlStreamReader reader(text);
+        QVERIFY(reader.readNextStartElement());
         TConfigViteItem back;
-        TConfigViteItem::InitViewItem(root, &back);
+        TConfigViteItem::InitViewItem(reader, &back);
         compareFields(fieldsOf(back), fieldsOf(item));
     }
 
@@ -335,9 +348,8 @@ private slots:
         item.Sha256 = digest;
 
         QDomDocument doc;
-        QDomElement root = doc.createElement("ViewItem");
-        doc.appendChild(root);
-        TConfigViteItem::SaveViewItem(root, &item);
+        QVERIFY(doc.setContent(savedItem(item)));
+        const QDomElement root = doc.documentElement();
         QStringList names;
         for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
             names << e.tagName();

@@ -196,8 +196,7 @@ private slots:
     void shippedFile()
     {
         const QString file = QStringLiteral(TVN_SYSTEM_DIR "/WebShare.ini");
-        if (!QFile::exists(file))
-            QSKIP("System tree not built");
+        QVERIFY2(QFile::exists(file), "System tree not built");
         const TWebShare share(file, opener(), QStringLiteral("https://tvn.example"));
         share.RunWebShare(wspSinaMiniBlog);
         QCOMPARE(m_opened.size(), 1);

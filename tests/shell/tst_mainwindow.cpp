@@ -13,7 +13,6 @@
 #include "platform/core/AppError.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QUrl>
 #include <QFile>
@@ -141,16 +140,6 @@ void moveWith(QWidget *widget, Qt::MouseButtons buttons)
 }
 
 } // namespace
-
-// Stands in for the browser.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url.toString()); }
-};
 
 class TestMainWindow : public QObject
 {
@@ -583,20 +572,6 @@ private slots:
         QVERIFY(skin->isVisible());
         QVERIFY(skin->lb[3]->isVisibleTo(skin->ImgPan));
         QVERIFY(!skin->lb[1]->isVisibleTo(skin->ImgPan));
-    }
-
-    void registrationPageOnTheService()
-    {
-        UrlRecorder browser;
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &browser, "open");
-        TtvnMainFrm frm(parts());
-        frm.lblRegisterClick();
-        WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),
-                           QStringLiteral("http://127.0.0.1:9001/"));
-        frm.lblRegisterClick();
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-        // Without a service address the link opens nothing.
-        QCOMPARE(browser.opened, (QStringList{QStringLiteral("http://127.0.0.1:9001/Register.aspx")}));
     }
 
     void windowButtons()

@@ -63,8 +63,9 @@ private slots:
     // The thumbnails carried by the window are the six skin pictures.
     void thumbnailsAreTheSkinPictures()
     {
-        if (!QFile::exists(QStringLiteral(":/skins/img1.png")))
-            QSKIP("this build carries no skin pictures");
+        // The build renders the pictures into the program; a build without them is broken.
+        QVERIFY2(QFile::exists(QStringLiteral(":/skins/img1.png")),
+                 "this build carries no skin pictures");
         for (int n = 1; n <= 6; ++n) {
             const QImage file(QStringLiteral(TVN_SYSTEM_DIR "/Skin/img%1.png").arg(n));
             QVERIFY(!file.isNull());

@@ -185,27 +185,12 @@ private:
     QHash<char32_t, bool> m_known;
 };
 
-void appendField(QString &out, const QString &name, const QString &value, Escaper &escaper)
-{
-    if (value.isEmpty()) {
-        out += QLatin1Char('<') + name + QLatin1StringView("/>");
-        return;
-    }
-    out += QLatin1Char('<') + name + QLatin1Char('>');
-    escaper.append(out, value);
-    out += QLatin1StringView("</") + name + QLatin1Char('>');
-}
-
 void appendItem(QString &out, const TConfigViteItem &item, Escaper &escaper)
 {
-    const QStringList &names = TConfigViteItem::fieldNames();
-    const QStringList values = item.fieldValues();
     out += QLatin1StringView("<ViewItem>");
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (TConfigViteItem::isOptionalField(i) && values.at(i).isEmpty())
-            continue;
-        appendField(out, names.at(i), values.at(i), escaper);
-    }
+    TConfigViteItem::SaveViewItem(out, &item, [&escaper](QString &text, const QString &value) {
+        escaper.append(text, value);
+    });
     out += QLatin1StringView("</ViewItem>");
 }
 

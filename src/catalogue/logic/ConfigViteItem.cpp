@@ -4,8 +4,6 @@
 #include "platform/core/AppError.h"
 #include "core/CoreCommon.h"
 
-#include <QDomDocument>
-#include <QDomElement>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -184,26 +182,6 @@ const QStringList &TConfigViteItem::fieldNames()
     return names;
 }
 
-void TConfigViteItem::InitViewItem(const QDomElement &ANode, TConfigViteItem *AConfigViteItem)
-{
-    for (QDomNode child = ANode.firstChild(); !child.isNull(); child = child.nextSibling()) {
-        if (!child.isElement())
-            continue;
-        const QString name = child.nodeName();
-        const Field field = fieldOf(name);
-        if (field == fNone)
-            continue;
-        QString value;
-        for (QDomNode part = child.firstChild(); !part.isNull(); part = part.nextSibling()) {
-            if (part.isElement())
-                throw AppError(holdsElementsError(name));
-            if (part.isText()) // CDATA sections are text nodes too
-                value += part.nodeValue();
-        }
-        assignField(AConfigViteItem, field, value);
-    }
-}
-
 void TConfigViteItem::InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *AConfigViteItem)
 {
     // Read the element to its end even after an invalid value, so that the caller can go on
@@ -267,17 +245,21 @@ QStringList TConfigViteItem::fieldValues() const
             Sha256};
 }
 
-void TConfigViteItem::SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem)
+void TConfigViteItem::SaveViewItem(QString &ANode, const TConfigViteItem *AConfigViteItem,
+                                   const TextEscape &AEscape)
 {
     const QStringList values = AConfigViteItem->fieldValues();
-    QDomDocument doc = ANode.ownerDocument();
     for (int i = 0; i < fNone; ++i) {
         if (isOptionalField(i) && values.at(i).isEmpty())
             continue;
-        QDomElement field = doc.createElement(QLatin1String(kFieldNames[i]));
-        if (!values.at(i).isEmpty())
-            field.appendChild(doc.createTextNode(values.at(i)));
-        ANode.appendChild(field);
+        const QLatin1StringView name(kFieldNames[i]);
+        if (values.at(i).isEmpty()) {
+            ANode += QLatin1Char('<') + name + QLatin1StringView("/>");
+            continue;
+        }
+        ANode += QLatin1Char('<') + name + QLatin1Char('>');
+        AEscape(ANode, values.at(i));
+        ANode += QLatin1StringView("</") + name + QLatin1Char('>');
     }
 }
 

@@ -3,10 +3,10 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
-class QDomElement;
 class QXmlStreamReader;
 class TConfigViteItem;
 
@@ -55,16 +55,17 @@ public:
     // owns; a temporary picture this item owned before is deleted.
     void Assign(const TConfigViteItem *AConfigViteItem);
 
-    // Fills the item from an item element. Field elements are matched ignoring letter case,
-    // the later of two wins, others are ignored. Raises AppError for an "IsUser" that is not
-    // a Boolean and for a field element that holds elements.
-    static void InitViewItem(const QDomElement &ANode, TConfigViteItem *AConfigViteItem);
-    // The same from a reader standing on the item's start element; reads through its end
-    // element. Raises AppError as above, after the item element was read to its end.
+    // Fills the item from the item element a reader stands on; reads through its end element.
+    // Field elements are matched ignoring letter case, the later of two wins, others are
+    // ignored. Raises AppError for an "IsUser" that is not a Boolean and for a field element
+    // that holds elements, after the item element was read to its end.
     static void InitViewItem(QXmlStreamReader &ANode, TConfigViteItem *AConfigViteItem);
-    // Appends the field elements to the empty, just created item element; an empty digest
-    // is left out.
-    static void SaveViewItem(QDomElement &ANode, const TConfigViteItem *AConfigViteItem);
+    // Appends the field elements, in the catalogue's order, to the text of the just opened
+    // item element; an empty digest is left out. `AEscape` appends a value as character data
+    // the file's encoding can carry.
+    using TextEscape = std::function<void(QString &, const QString &)>;
+    static void SaveViewItem(QString &ANode, const TConfigViteItem *AConfigViteItem,
+                             const TextEscape &AEscape);
 
     // Replaces the list's items by the items of the catalogue file. A missing or empty file
     // gives an empty list. Raises AppError naming the file when it cannot be read, is not

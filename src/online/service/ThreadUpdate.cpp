@@ -2,6 +2,7 @@
 
 #include "core/CoreCommon.h"
 #include "online/service/ServiceAnswer.h"
+#include "online/service/ServicePage.h"
 #include "platform/core/SaveFile.h"
 
 #include <QCoreApplication>
@@ -24,10 +25,7 @@ constexpr int kStopPollMs = 50;
 
 QUrl ServiceAddress(const QString &ABaseUrl, const QString &APath)
 {
-    QString base = ABaseUrl.trimmed();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + APath);
+    return QUrl(ServicePageUrl(ABaseUrl.trimmed(), APath));
 }
 
 // Puts the new list in place of the old one in one step: a reader finds either the old or the

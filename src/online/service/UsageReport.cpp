@@ -1,6 +1,7 @@
 #include "online/service/UsageReport.h"
 
 #include "core/CoreCommon.h"
+#include "online/service/ServicePage.h"
 #include "platform/core/AdapterAddress.h"
 
 #include <QEventLoop>
@@ -26,10 +27,7 @@ QString GetMacAddressText()
 void SendUsageReport(const QString &serviceBaseUrl, quint32 startTick, quint32 nowTick,
                      const QString &macText, int readTimeoutMs)
 {
-    QString base = serviceBaseUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    const QUrl url(base + QStringLiteral("/Data/infoHandler.ashx"));
+    const QUrl url(ServicePageUrl(serviceBaseUrl, QStringLiteral("/Data/infoHandler.ashx")));
     if (!url.isValid() || url.scheme().isEmpty())
         return;
 

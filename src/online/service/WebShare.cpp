@@ -1,6 +1,7 @@
 #include "online/service/WebShare.h"
 
 #include "core/CoreCommon.h"
+#include "online/service/ServicePage.h"
 #include "platform/core/AppError.h"
 
 #include <string_view>
@@ -165,10 +166,7 @@ QString OnService(const QString &AValue, const QString &AServiceBaseUrl)
     if (AServiceBaseUrl.isEmpty() || !AValue.startsWith(QLatin1Char('/'))
         || AValue.startsWith(QStringLiteral("//")))
         return AValue;
-    QString base = AServiceBaseUrl;
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + AValue;
+    return ServicePageUrl(AServiceBaseUrl, AValue);
 }
 
 } // namespace

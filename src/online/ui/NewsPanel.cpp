@@ -1,6 +1,7 @@
 #include "online/ui/NewsPanel.h"
 
 #include "catalogue/logic/ToolsMgr.h"
+#include "online/service/ServicePage.h"
 #include "online/ui/LinkLabels.h"
 #include "online/ui/SoftEdgePanel.h"
 #include "shell/Common.h"
@@ -15,10 +16,7 @@ constexpr int kHeadlines = 12;
 
 QString NewsPageAddress()
 {
-    QString base = ServiceBaseUrl();
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base + QStringLiteral("/NewClass.aspx");
+    return ServicePageUrl(QStringLiteral("/NewClass.aspx"));
 }
 
 } // namespace
