@@ -4,6 +4,8 @@
 // tree, catalogue documents, stand-in programs that write down their start, and answering
 // modal windows.
 
+#include "support/BuildPaths.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -38,7 +40,7 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
 // the two fixed pictures.
 inline bool seedSystem(const QString &programDirectory)
 {
-    const QDir source(QStringLiteral(TVN_SYSTEM_DIR));
+    const QDir source(TVN_SYSTEM_DIR);
     const QDir target(programDirectory + QStringLiteral("/System"));
     if (!target.mkpath(QStringLiteral("Tools")))
         return false;

@@ -2,6 +2,7 @@
 #include "core/CoreCommon.h"
 #include "core/DataFolder.h"
 #include "platform/core/RegistryStore.h"
+#include "support/BuildPaths.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -130,7 +131,7 @@ void TestDataFolder::writableBuildTreeKeepsItsFolder()
 void TestDataFolder::buildTreeStoreCarriesVersion()
 {
     // The real build tree holds its store with the project's version.
-    QCOMPARE(VersionCaption(QStringLiteral(TVN_BINARY_DIR "/app/") + QLatin1String(BuildTreeStore)),
+    QCOMPARE(VersionCaption(TVN_BINARY_DIR + QStringLiteral("/app/") + QLatin1String(BuildTreeStore)),
              QStringLiteral("版本号：%1").arg(QStringLiteral(TVN_VERSION)));
 
     QStandardPaths::setTestModeEnabled(true);
@@ -228,8 +229,8 @@ void TestDataFolder::installedProgramWritesOnlyToUserFolder()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DESTDIR"), dest.path());
     install.setProcessEnvironment(env);
-    install.start(QStringLiteral(TVN_CMAKE_COMMAND),
-                  {QStringLiteral("--install"), QStringLiteral(TVN_BINARY_DIR)});
+    install.start(TVN_CMAKE_COMMAND,
+                  {QStringLiteral("--install"), TVN_BINARY_DIR});
     QVERIFY(install.waitForFinished(120000));
     QVERIFY2(install.exitCode() == 0, install.readAllStandardError().constData());
 
@@ -259,10 +260,10 @@ void TestDataFolder::installedProgramWritesOnlyToUserFolder()
         QVERIFY2(shipped.contains(QLatin1String(key)) && shipped.value(QLatin1String(key)).toString().isEmpty(), key);
     // The catalogue key is the project's release key, not the one the build made for its
     // stand-in.
-    const QByteArray releaseKey = readFile(QStringLiteral(TVN_SOURCE_DIR "/assets/keys/DownloadKey.pem"));
+    const QByteArray releaseKey = readFile(TVN_SOURCE_DIR + QStringLiteral("/assets/keys/DownloadKey.pem"));
     QVERIFY(releaseKey.startsWith("-----BEGIN PUBLIC KEY-----"));
     QCOMPARE(readFile(program + QStringLiteral("/System/DownloadKey.pem")), releaseKey);
-    QVERIFY(readFile(QStringLiteral(TVN_BINARY_DIR "/app/System/DownloadKey.pem")) != releaseKey);
+    QVERIFY(readFile(TVN_BINARY_DIR + QStringLiteral("/app/System/DownloadKey.pem")) != releaseKey);
 
     const QString home = dest.filePath(QStringLiteral("home"));
     QDir().mkpath(home);

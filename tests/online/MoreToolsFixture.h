@@ -10,6 +10,7 @@
 #include "core/CoreCommon.h"
 #include "devservice/DevService.h"
 #include "platform/core/RegistryStore.h"
+#include "support/BuildPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,9 +68,9 @@ public:
         QStandardPaths::setTestModeEnabled(true);
         standIn.setLog([this](const QString &line) { log << line; });
         ok = dir.isValid() && tree.isValid()
-            && copyTree(QStringLiteral(TVN_DOWNLOAD_TREE), tree.path()) && standIn.listen() != 0
+            && copyTree(TVN_DOWNLOAD_TREE, tree.path()) && standIn.listen() != 0
             && server.listen() && QDir(dir.path()).mkpath(QStringLiteral("System/MoreTools"))
-            && QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/DownloadKey.pem"),
+            && QFile::copy(TVN_SYSTEM_DIR + QStringLiteral("/DownloadKey.pem"),
                            dir.filePath(QStringLiteral("System/DownloadKey.pem")));
         SetProgramDirectory(dir.path());
         WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"),
@@ -133,7 +134,7 @@ public:
         QFile::remove(catalogueOnServer(channel) + QStringLiteral(".sig"));
         if (sign)
             writeFile(catalogueOnServer(channel) + QStringLiteral(".sig"),
-                      signing::signWithKeyFile(bytes, QStringLiteral(TVN_DOWNLOAD_PRIVATE_KEY)));
+                      signing::signWithKeyFile(bytes, TVN_DOWNLOAD_PRIVATE_KEY));
     }
 
     QTemporaryDir dir;

@@ -1,5 +1,6 @@
 #include "devservice/DevService.h"
 #include "online/service/ServiceAnswer.h"
+#include "support/BuildPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -220,7 +221,7 @@ void TestDevService::pages()
 void TestDevService::newsViewerPageShowsHeadlinesAndPictures()
 {
     // The page the shipped settings give the news viewer.
-    const QSettings settings(QStringLiteral(TVN_SYSTEM_DIR "/NewSendConfig.ini"), QSettings::IniFormat);
+    const QSettings settings(TVN_SYSTEM_DIR + QStringLiteral("/NewSendConfig.ini"), QSettings::IniFormat);
     const QUrl newsPage(settings.value(QStringLiteral("NewsPath/path")).toString());
     QVERIFY(newsPage.isValid());
     const Reply page = request("GET", newsPage.path());

@@ -1,5 +1,6 @@
 #include "catalogue/logic/ToolsMgr.h"
 #include "core/CoreCommon.h"
+#include "support/BuildPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,10 +150,10 @@ private slots:
     {
         // The lists installed with the program read as lists.
         QStringList news;
-        TToolsMgr::GetNews(QStringLiteral(TVN_SYSTEM_DIR "/Tools/News.txt"), news);
+        TToolsMgr::GetNews(TVN_SYSTEM_DIR + QStringLiteral("/Tools/News.txt"), news);
         QVERIFY(news.size() >= 2 * 12);
         QStringList kv, ks, xh, hy;
-        TToolsMgr::GetWebGuide(QStringLiteral(TVN_SYSTEM_DIR "/WebGuide/WebGuide.txt"), kv, ks, xh, hy);
+        TToolsMgr::GetWebGuide(TVN_SYSTEM_DIR + QStringLiteral("/WebGuide/WebGuide.txt"), kv, ks, xh, hy);
         QVERIFY(!kv.isEmpty() && !ks.isEmpty() && !xh.isEmpty() && !hy.isEmpty());
     }
 

@@ -2,14 +2,15 @@
 #include "WindowTestSupport.h"
 #include "core/CoreCommon.h"
 #include "devservice/DevService.h"
-#include "online/ui/LoginPanel.h"
 #include "online/service/UserInfoRecord.h"
 #include "online/service/UserLogin.h"
+#include "online/ui/LoginPanel.h"
 #include "online/ui/frmLogin.h"
 #include "platform/core/AnsiCodec.h"
 #include "shell/GuardedAction.h"
 #include "shell/KvUrlLabel.h"
 #include "shell/SetTitlefame.h"
+#include "support/BuildPaths.h"
 
 #include <QAccessible>
 #include <QCheckBox>
@@ -47,7 +48,7 @@ private slots:
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("System")));
-        QVERIFY(QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/DefaultUserImage.png"),
+        QVERIFY(QFile::copy(TVN_SYSTEM_DIR + QStringLiteral("/DefaultUserImage.png"),
                             m_dir.filePath("System/DefaultUserImage.png")));
         SetProgramDirectory(m_dir.path());
         QVERIFY(m_server.port() != 0);

@@ -1,19 +1,20 @@
 #include "FaultServer.h"
 #include "MoreToolsFixture.h"
+#include "catalogue/logic/ToolsMgr.h"
 #include "catalogue/ui/KVListView.h"
 #include "catalogue/ui/MiniButton.h"
-#include "catalogue/logic/ToolsMgr.h"
 #include "catalogue/ui/ViewItem.h"
 #include "catalogue/ui/frmTools.h"
+#include "online/moretools/MultiDownLoader.h"
+#include "online/moretools/ToolsUpdateManage.h"
 #include "online/ui/AddMiniButton.h"
 #include "online/ui/AddViewItem.h"
 #include "online/ui/KVAddListView.h"
 #include "online/ui/MoreToolsParts.h"
-#include "online/moretools/MultiDownLoader.h"
-#include "online/moretools/ToolsUpdateManage.h"
 #include "online/ui/frmMoreTools.h"
 #include "shell/GuardedAction.h"
 #include "shell/SetTitlefame.h"
+#include "support/BuildPaths.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -73,8 +74,8 @@ void whenWindowShown(QObject *context, std::function<void(TfrmMoreTools *)> answ
 
 void saveShot(QWidget &window, const QString &name)
 {
-    QDir().mkpath(QStringLiteral(TVN_SCREENSHOT_DIR));
-    window.grab().save(QStringLiteral(TVN_SCREENSHOT_DIR "/") + name);
+    QDir().mkpath(TVN_SCREENSHOT_DIR);
+    window.grab().save(TVN_SCREENSHOT_DIR + QStringLiteral("/") + name);
 }
 
 } // namespace

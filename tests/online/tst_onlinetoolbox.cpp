@@ -1,12 +1,13 @@
 #include "LoginTestServer.h"
 #include "WindowTestSupport.h"
 #include "core/CoreCommon.h"
+#include "online/service/UserLogin.h"
 #include "online/ui/LoginPanel.h"
 #include "online/ui/OnlineToolBox.h"
-#include "online/service/UserLogin.h"
 #include "online/ui/WebSharePanel.h"
 #include "shell/GuardedAction.h"
 #include "shell/KVSpeedButton.h"
+#include "support/BuildPaths.h"
 
 #include <QDesktopServices>
 #include <QDirIterator>
@@ -44,7 +45,7 @@ private slots:
     {
         QStandardPaths::setTestModeEnabled(true);
         QVERIFY(m_dir.isValid());
-        QVERIFY(copyTree(QStringLiteral(TVN_SYSTEM_DIR), m_dir.filePath("System")));
+        QVERIFY(copyTree(TVN_SYSTEM_DIR, m_dir.filePath("System")));
         SetProgramDirectory(m_dir.path());
         QVERIFY(m_server.port() != 0);
         WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),

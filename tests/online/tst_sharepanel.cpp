@@ -7,6 +7,7 @@
 #include "shell/GuardedAction.h"
 #include "shell/KVSpeedButton.h"
 #include "shell/SetTitlefame.h"
+#include "support/BuildPaths.h"
 
 #include <QAccessible>
 #include <QDesktopServices>
@@ -48,10 +49,10 @@ private slots:
         for (const char *name : {"QQ", "QQWB", "SinaWB", "FeiXin", "WeiXin"}) {
             const QString relative
                 = QStringLiteral("Skin/ModelButtons/%1.png").arg(QLatin1String(name));
-            QVERIFY(QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/") + relative,
+            QVERIFY(QFile::copy(TVN_SYSTEM_DIR + QStringLiteral("/") + relative,
                                 m_dir.filePath(QStringLiteral("System/") + relative)));
         }
-        QVERIFY(QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/WebShare.ini"),
+        QVERIFY(QFile::copy(TVN_SYSTEM_DIR + QStringLiteral("/WebShare.ini"),
                             m_dir.filePath("System/WebShare.ini")));
         SetProgramDirectory(m_dir.path());
         WriteSettingsValue(SettingsFilePath(), QStringLiteral("Service"), QStringLiteral("WebUrl"),

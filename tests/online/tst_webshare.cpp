@@ -1,5 +1,6 @@
 #include "online/service/WebShare.h"
 #include "platform/core/AppError.h"
+#include "support/BuildPaths.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -195,7 +196,7 @@ private slots:
     // the settings name, and none without one.
     void shippedFile()
     {
-        const QString file = QStringLiteral(TVN_SYSTEM_DIR "/WebShare.ini");
+        const QString file = TVN_SYSTEM_DIR + QStringLiteral("/WebShare.ini");
         QVERIFY2(QFile::exists(file), "System tree not built");
         const TWebShare share(file, opener(), QStringLiteral("https://tvn.example"));
         share.RunWebShare(wspSinaMiniBlog);

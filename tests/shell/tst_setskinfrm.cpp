@@ -2,6 +2,7 @@
 #include "shell/Common.h"
 #include "shell/SetSkinFrm.h"
 #include "shell/SetTitlefame.h"
+#include "support/BuildPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +68,7 @@ private slots:
         QVERIFY2(QFile::exists(QStringLiteral(":/skins/img1.png")),
                  "this build carries no skin pictures");
         for (int n = 1; n <= 6; ++n) {
-            const QImage file(QStringLiteral(TVN_SYSTEM_DIR "/Skin/img%1.png").arg(n));
+            const QImage file((TVN_SYSTEM_DIR + QStringLiteral("/Skin/img%1.png")).arg(n));
             QVERIFY(!file.isNull());
             QCOMPARE(TSetSkinFrm::thumbnailPicture(n).toImage().convertToFormat(QImage::Format_ARGB32),
                      file.convertToFormat(QImage::Format_ARGB32));

@@ -2,6 +2,8 @@
 // second start shows the first window and ends with 0; a lock left by a killed program does
 // not stop the next start. Each run gets its own copy of the program and its System tree, so
 // the build tree's data is never touched.
+#include "support/BuildPaths.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -115,8 +117,8 @@ void TestSingleInstance::initTestCase()
     const QString app = m_dir.filePath(QStringLiteral("app"));
     QVERIFY(QDir().mkpath(app));
     m_program = app + QStringLiteral("/Tvn");
-    QVERIFY(QFile::copy(QStringLiteral(TVN_PROGRAM_FILE), m_program));
-    QVERIFY(copyTree(QStringLiteral(TVN_SYSTEM_DIR), app + QStringLiteral("/System")));
+    QVERIFY(QFile::copy(TVN_PROGRAM_FILE, m_program));
+    QVERIFY(copyTree(TVN_SYSTEM_DIR, app + QStringLiteral("/System")));
 
     // The user's own folders, private to this run.
     m_env = QProcessEnvironment::systemEnvironment();

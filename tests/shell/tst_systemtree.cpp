@@ -2,6 +2,8 @@
 // every shipped picture decodes at its size, the catalogues and link lists parse in the
 // form their readers expect, the settings files hold their values and both weather
 // databases open empty with the two tables.
+#include "support/BuildPaths.h"
+
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
@@ -24,7 +26,7 @@
 
 namespace {
 
-const QString systemDir = QStringLiteral(TVN_SYSTEM_DIR);
+const QString systemDir = TVN_SYSTEM_DIR;
 const QString localService = QStringLiteral("http://127.0.0.1:8731");
 
 QString systemFile(const QString &relative)

@@ -1,3 +1,5 @@
+#include "support/BuildPaths.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -104,7 +106,7 @@ void TestWaylandStart::paintsItsWindow()
     QProcessEnvironment env = programEnvironment();
     env.insert(QStringLiteral("TVN_FIRST_PAINT_PROBE"), QStringLiteral("1"));
     tvn.setProcessEnvironment(env);
-    tvn.start(QStringLiteral(TVN_PROGRAM), {});
+    tvn.start(TVN_PROGRAM, {});
     QVERIFY(tvn.waitForStarted());
     QVERIFY2(tvn.waitForFinished(60000), "no first paint");
     const QByteArray out = tvn.readAllStandardOutput();
@@ -121,7 +123,7 @@ void TestWaylandStart::showsTheMainWindow()
         QSKIP("weston-screenshooter gave no picture");
     QProcess tvn;
     tvn.setProcessEnvironment(programEnvironment());
-    tvn.start(QStringLiteral(TVN_PROGRAM), {});
+    tvn.start(TVN_PROGRAM, {});
     QVERIFY(tvn.waitForStarted());
 
     // The window (899 x 630) covers the middle of the output once it is shown.

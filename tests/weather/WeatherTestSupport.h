@@ -3,6 +3,8 @@
 // Weather databases for tests: made from the shipped schema in a temporary folder, filled with
 // plain statements, and read back with the sqlite3 program as an independent reader.
 
+#include "support/BuildPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -20,9 +22,9 @@ namespace weathertest {
 // The schema's statements, comments dropped.
 inline QStringList schemaStatements()
 {
-    QFile file(QStringLiteral(TVN_SCHEMA_SQL));
+    QFile file(TVN_SCHEMA_SQL);
     if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read %s", TVN_SCHEMA_SQL);
+        qFatal("cannot read %s", qPrintable(TVN_SCHEMA_SQL));
     QString text;
     for (const QString &line : QString::fromUtf8(file.readAll()).split(u'\n')) {
         if (!line.trimmed().startsWith(QLatin1String("--")))

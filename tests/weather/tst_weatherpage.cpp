@@ -3,6 +3,7 @@
 // weather database that is missing or broken.
 #include "DialogTestSupport.h"
 #include "WeatherTestSupport.h"
+#include "support/BuildPaths.h"
 
 #include "platform/core/AppError.h"
 #include "report/CellControl.h"
@@ -161,7 +162,7 @@ void TestWeatherPage::init()
     QDir().mkpath(m_root.filePath(QStringLiteral("System/Weather/pic")));
     for (const char *kind : {"晴", "阴", "雨", "雪", "雾", "霾"}) {
         const QString rel = QStringLiteral("Weather/pic/%1.bmp").arg(QString::fromUtf8(kind));
-        QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/") + rel,
+        QFile::copy(TVN_SYSTEM_DIR + QStringLiteral("/") + rel,
                     m_root.filePath(QStringLiteral("System/") + rel));
     }
     writeSettings(QStringLiteral("[Year]\nYearSpan=5\n"));

@@ -2,6 +2,7 @@
 // copied by column name, files that are refused, and failures that must leave every file as
 // it was.
 #include "WeatherTestSupport.h"
+#include "support/BuildPaths.h"
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
@@ -909,7 +910,7 @@ void TestWeatherProjectFile::importMemoryStaysBounded()
     const QByteArray logBefore = fileBytes(log);
 
     QProcess probe;
-    probe.start(QStringLiteral(QYB_IMPORT_PROBE), {log, file});
+    probe.start(QYB_IMPORT_PROBE, {log, file});
     QVERIFY(probe.waitForFinished(240000));
     QCOMPARE(probe.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(u'\n');
