@@ -13,7 +13,6 @@
 namespace {
 constexpr int kLargestKeptSide = 80;
 constexpr int kReducedSide = 72;
-constexpr int kDeleteButtonSize = 20;
 // The height a tile keeps for its picture: that of the built-in pictures.
 constexpr int kPictureHeight = kReducedSide;
 
@@ -38,16 +37,26 @@ QImage readPicture(const QString &fileName, QString *error)
 }
 }
 
-TViewItem::TViewItem(TKVListView *AOwner) : FKVListView(AOwner) {}
+TViewItem::TViewItem(TKVListView *AOwner) : TTileGridItem(AOwner) {}
 
 TViewItem::~TViewItem() = default;
 
-void TViewItem::SetCaption(const QString &AValue)
+TKVListView *TViewItem::KVListView() const
 {
-    if (FCaption == AValue)
-        return;
-    FCaption = AValue;
-    Invalidate();
+    return static_cast<TKVListView *>(FKVListView);
+}
+
+void TViewItem::Changed()
+{
+    FCacheValid = false;
+    TTileGridItem::Changed();
+}
+
+void TViewItem::SetMouseInside(bool AValue)
+{
+    if (!AValue)
+        FDBtnEllipseColor = FDBtnEllipseLeaveColor;
+    TTileGridItem::SetMouseInside(AValue);
 }
 
 void TViewItem::SetViewItemType(TViewItemType AValue)
@@ -60,9 +69,7 @@ void TViewItem::SetViewItemType(TViewItemType AValue)
 
 void TViewItem::setImageFile(const QString &imageFile)
 {
-    if (imageFile.isEmpty() || !QFileInfo(imageFile).isFile())
-        return;
-    if (imageFile.compare(FImageFile, Qt::CaseInsensitive) == 0)
+    if (!IsNewImageFile(imageFile))
         return;
 
     QString error;
@@ -85,30 +92,6 @@ void TViewItem::setImageFile(const QString &imageFile)
     FImageFile = imageFile;
     FImage = image;
     Invalidate();
-}
-
-void TViewItem::SetBounds(const QRect &ABounds)
-{
-    if (ABounds.size() != FBounds.size())
-        FCacheValid = false;
-    FBounds = ABounds;
-}
-
-void TViewItem::MoveTo(int ALeft, int ATop)
-{
-    FBounds.moveTo(ALeft, ATop);
-}
-
-void TViewItem::Invalidate()
-{
-    FCacheValid = false;
-    if (FKVListView)
-        FKVListView->RepaintItem(this);
-}
-
-QRect TViewItem::DeleteButtonRect() const
-{
-    return QRect(FBounds.width() - kDeleteButtonSize, 0, kDeleteButtonSize, kDeleteButtonSize);
 }
 
 void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
@@ -138,20 +121,6 @@ void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
         *captionRect = QRect(QPoint(captionLeft, captionTop) + r.topLeft(), textSize);
 }
 
-QRect TViewItem::ImageRect() const
-{
-    QRect rect;
-    Layout(&rect, nullptr);
-    return rect;
-}
-
-QRect TViewItem::CaptionRect() const
-{
-    QRect rect;
-    Layout(nullptr, &rect);
-    return rect;
-}
-
 void TViewItem::Paint(QPainter &painter) const
 {
     const int w = FBounds.width();
@@ -172,19 +141,9 @@ void TViewItem::Paint(QPainter &painter) const
     if (!FImage.isNull())
         painter.drawImage(imageRect.topLeft(), FImage);
 
-    if (FViewItemInEnter) {
-        painter.setPen(QPen(QColor(0xC8, 0xC8, 0xC8, 200), 1));
-        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 20));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
-    }
-
-    if (FViewItemType == vitIcon && FKVListView && FKVListView->Editing()) {
-        const QRect button = DeleteButtonRect();
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(FDBtnEllipseColor);
-        painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.fillRect(QRect(w - 14, 9, 8, 2), Qt::white);
-    }
+    PaintHoverFrame(painter);
+    if (FViewItemType == vitIcon && FKVListView && KVListView()->Editing())
+        PaintCornerButton(painter);
 
     if (!FCaption.isEmpty()) {
         const QFont font = FKVListView ? FKVListView->itemFont() : QFont();
