@@ -3,6 +3,7 @@
 #include "catalogue/ui/TileGridView.h"
 
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QPainter>
 
 namespace {
@@ -51,6 +52,30 @@ bool TTileGridItem::IsNewImageFile(const QString &AFileName) const
 QRect TTileGridItem::CornerButtonRect() const
 {
     return QRect(FBounds.width() - kCornerButtonSize, 0, kCornerButtonSize, kCornerButtonSize);
+}
+
+void TTileGridItem::Layout(QRect *imageRect, QRect *captionRect) const
+{
+    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
+    const int w = r.width();
+    const int h = r.height();
+    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
+    QSize textSize(0, 0);
+    if (!FCaption.isEmpty()) {
+        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
+        textSize = CaptionSize(metrics, w);
+    }
+    const int pictureHeight = PictureHeight(imageSize);
+    const int spacing = (imageSize.isEmpty() || textSize.isEmpty()) ? 0 : FSpacing;
+    const int imageLeft = (w - imageSize.width() + 1) / 2;
+    const int captionLeft = (w - textSize.width() + 1) / 2;
+    const int pictureTop = (h - (pictureHeight + spacing + textSize.height()) + 1) / 2;
+    const int imageTop = pictureTop + (pictureHeight - imageSize.height() + 1) / 2;
+    const int captionTop = pictureTop + pictureHeight + spacing;
+    if (imageRect)
+        *imageRect = QRect(QPoint(imageLeft, imageTop) + r.topLeft(), imageSize);
+    if (captionRect)
+        *captionRect = QRect(QPoint(captionLeft, captionTop) + r.topLeft(), textSize);
 }
 
 QRect TTileGridItem::ImageRect() const

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QString>
 
+class QFontMetrics;
 class QPainter;
 class TConfigViteItem;
 class TTileGridView;
@@ -62,7 +63,12 @@ protected:
     virtual void SetMouseInside(bool AValue);
     // A new size (the view sizes its tiles when it lays them out).
     virtual void SizeChanged() {}
-    virtual void Layout(QRect *imageRect, QRect *captionRect) const = 0;
+    // The caption's size in the view's font; AWidth is the room a line has.
+    virtual QSize CaptionSize(const QFontMetrics &AMetrics, int AWidth) const = 0;
+    // The height kept for the picture, which is centred in it (0 without a picture).
+    virtual int PictureHeight(const QSize &AImageSize) const { return AImageSize.height(); }
+    // The picture above the caption, both centred across, the two together centred down.
+    void Layout(QRect *imageRect, QRect *captionRect) const;
 
     void SetBounds(const QRect &ABounds);
     // A file worth loading: it exists and is not the one shown (ignoring letter case).

@@ -94,31 +94,16 @@ void TViewItem::setImageFile(const QString &imageFile)
     Invalidate();
 }
 
-void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
+QSize TViewItem::CaptionSize(const QFontMetrics &AMetrics, int) const
 {
-    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
-    const int w = r.width();
-    const int h = r.height();
-    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
-    QSize textSize(0, 0);
-    if (!FCaption.isEmpty()) {
-        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
-        textSize = QSize(metrics.horizontalAdvance(FCaption), metrics.height());
-    }
+    return QSize(AMetrics.horizontalAdvance(FCaption), AMetrics.height());
+}
+
+int TViewItem::PictureHeight(const QSize &AImageSize) const
+{
     // A picture smaller than the built-in 72 x 72 ones (64 x 64 from the service) is centred
     // in a 72-high place, so every caption of a row stands at the same height.
-    const int pictureHeight
-        = imageSize.isEmpty() ? 0 : std::max(imageSize.height(), kPictureHeight);
-    const int spacing = (imageSize.isEmpty() || textSize.isEmpty()) ? 0 : FSpacing;
-    const int imageLeft = (w - imageSize.width() + 1) / 2;
-    const int captionLeft = (w - textSize.width() + 1) / 2;
-    const int pictureTop = (h - (pictureHeight + spacing + textSize.height()) + 1) / 2;
-    const int imageTop = pictureTop + (pictureHeight - imageSize.height() + 1) / 2;
-    const int captionTop = pictureTop + pictureHeight + spacing;
-    if (imageRect)
-        *imageRect = QRect(QPoint(imageLeft, imageTop) + r.topLeft(), imageSize);
-    if (captionRect)
-        *captionRect = QRect(QPoint(captionLeft, captionTop) + r.topLeft(), textSize);
+    return AImageSize.isEmpty() ? 0 : std::max(AImageSize.height(), kPictureHeight);
 }
 
 void TViewItem::Paint(QPainter &painter) const

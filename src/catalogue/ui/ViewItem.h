@@ -51,7 +51,8 @@ private:
     void Changed() override;
     void SetMouseInside(bool AValue) override;
     void SizeChanged() override { FCacheValid = false; }
-    void Layout(QRect *imageRect, QRect *captionRect) const override;
+    QSize CaptionSize(const QFontMetrics &AMetrics, int AWidth) const override;
+    int PictureHeight(const QSize &AImageSize) const override;
 
     void MoveTo(int ALeft, int ATop) { FBounds.moveTo(ALeft, ATop); }
     void Invalidate() { Changed(); }

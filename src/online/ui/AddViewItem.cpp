@@ -74,28 +74,11 @@ QRect TAddViewItem::FailTextRect() const
     return QRect(2, area.top() + area.height() - 13, FBounds.width() - 4, 15);
 }
 
-void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
+QSize TAddViewItem::CaptionSize(const QFontMetrics &AMetrics, int AWidth) const
 {
-    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
-    const int w = r.width();
-    const int h = r.height();
-    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
-    QSize textSize(0, 0);
-    if (!FCaption.isEmpty()) {
-        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
-        const QRect measured = metrics.boundingRect(QRect(0, 0, w, 10000),
-                                                    Qt::AlignLeft | Qt::TextSingleLine, FCaption);
-        textSize = measured.size();
-    }
-    const int spacing = (imageSize.width() == 0 || textSize.width() == 0) ? 0 : FSpacing;
-    const QPoint image(r.left() + (w - imageSize.width() + 1) / 2,
-                       r.top() + (h - (spacing + imageSize.height() + textSize.height()) + 1) / 2);
-    if (imageRect)
-        *imageRect = QRect(image, imageSize);
-    if (captionRect)
-        *captionRect = QRect(QPoint(r.left() + (w - textSize.width() + 1) / 2,
-                                    image.y() + imageSize.height() + spacing),
-                             textSize);
+    return AMetrics
+        .boundingRect(QRect(0, 0, AWidth, 10000), Qt::AlignLeft | Qt::TextSingleLine, FCaption)
+        .size();
 }
 
 QRect TAddViewItem::StateArea() const

@@ -62,7 +62,8 @@ public:
 private:
     friend class TKVAddListView;
 
-    void Layout(QRect *imageRect, QRect *captionRect) const override;
+    // Measured as single-line text drawing measures it, with the tile's width as room.
+    QSize CaptionSize(const QFontMetrics &AMetrics, int AWidth) const override;
     // The image's place and size for the progress bar and the badge: the tile's size with
     // the (empty) image position as origin when there is no image.
     QRect StateArea() const;
