@@ -3,12 +3,13 @@
 #include "catalogue/ui/KVListView.h"
 #include "catalogue/ui/MiniButton.h"
 #include "catalogue/ui/ViewItem.h"
+#include "shell/AccessibleFactory.h"
 
 KVListViewAccessible::KVListViewAccessible(TKVListView *view) : TileGridAccessible(view) {}
 
 void KVListViewAccessible::install()
 {
-    TileGridAccessible::install<KVListViewAccessible, TKVListView>();
+    installAccessibleFactory<KVListViewAccessible, TKVListView>();
 }
 
 TKVListView *KVListViewAccessible::view() const

@@ -3,10 +3,9 @@
 #include "catalogue/ui/TileGridButton.h"
 #include "catalogue/ui/TileGridItem.h"
 #include "catalogue/ui/TileGridView.h"
+#include "shell/WindowlessPartAccessible.h"
 
 #include <QMetaObject>
-#include <QPointer>
-#include <QWindow>
 
 namespace {
 
@@ -20,18 +19,18 @@ TileGridAccessible *gridOf(TTileGridView *view)
 
 // One windowless part of the view. It keeps the view guarded and the part's kind and place
 // only; everything else is asked of the view's interface when needed.
-class TileGridPartAccessible : public QAccessibleInterface,
+class TileGridPartAccessible : public WindowlessPartAccessible<TTileGridView>,
                                public QAccessibleActionInterface,
                                public QAccessibleValueInterface
 {
 public:
     TileGridPartAccessible(TTileGridView *view, Part part)
-        : m_view(view)
+        : WindowlessPartAccessible(view)
         , m_part(part)
     {
     }
 
-    TTileGridView *view() const { return m_view.data(); }
+    TTileGridView *view() const { return owner(); }
     Part part() const { return m_part; }
 
     bool isValid() const override
@@ -39,21 +38,8 @@ public:
         const TileGridAccessible *g = grid();
         return g && g->partExists(m_part);
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_view ? m_view->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
+    QString partText(QAccessible::Text t) const override
     {
-        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!isValid())
-            return {};
         switch (t) {
         case QAccessible::Name:
             return grid()->partName(m_part);
@@ -63,29 +49,19 @@ public:
             return {};
         }
     }
-    void setText(QAccessible::Text, const QString &) override { }
+    QAccessible::State partState() const override { return grid()->partState(m_part); }
 
     QRect rect() const override
     {
         if (!isValid())
             return {};
         const QRect r = grid()->partBounds(m_part);
-        return {m_view->mapToGlobal(r.topLeft()), r.size()};
+        return {owner()->mapToGlobal(r.topLeft()), r.size()};
     }
     QAccessible::Role role() const override
     {
         return isValid() ? grid()->partRole(m_part) : QAccessible::NoRole;
     }
-    QAccessible::State state() const override
-    {
-        if (!isValid()) {
-            QAccessible::State gone;
-            gone.invalid = true;
-            return gone;
-        }
-        return grid()->partState(m_part);
-    }
-
     void *interface_cast(QAccessible::InterfaceType type) override
     {
         if (type == QAccessible::ActionInterface)
@@ -107,7 +83,7 @@ public:
         if (actionName == setFocusAction())
             grid()->focusPart(m_part);
         else
-            TileGridAccessible::pressPartLater(m_view.data(), m_part);
+            TileGridAccessible::pressPartLater(owner(), m_part);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
@@ -121,9 +97,8 @@ public:
     QVariant minimumStepSize() const override { return 1; }
 
 private:
-    TileGridAccessible *grid() const { return gridOf(m_view.data()); }
+    TileGridAccessible *grid() const { return gridOf(owner()); }
 
-    QPointer<TTileGridView> m_view;
     Part m_part;
 };
 

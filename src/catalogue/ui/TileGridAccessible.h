@@ -29,23 +29,6 @@ public:
 
     ~TileGridAccessible() override;
 
-    // Registers the factory of one view class once per process; every view calls it.
-    template <class TAccessible, class TView>
-    static void install()
-    {
-        static const bool installed = [] {
-            QAccessible::installFactory(
-                [](const QString &className, QObject *object) -> QAccessibleInterface * {
-                    if (className == QLatin1String(TView::staticMetaObject.className()) && object
-                        && object->isWidgetType())
-                        return new TAccessible(static_cast<TView *>(object));
-                    return nullptr;
-                });
-            return true;
-        }();
-        Q_UNUSED(installed);
-    }
-
     // The part with the keyboard ring, or none.
     static QAccessibleInterface *focusedPart(TTileGridView *view);
     // The interface of the tile's part, or none when the tile is not the view's.

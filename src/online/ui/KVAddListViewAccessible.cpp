@@ -2,6 +2,7 @@
 
 #include "online/ui/AddViewItem.h"
 #include "online/ui/KVAddListView.h"
+#include "shell/AccessibleFactory.h"
 
 KVAddListViewAccessible::KVAddListViewAccessible(TKVAddListView *view)
     : TileGridAccessible(view)
@@ -10,7 +11,7 @@ KVAddListViewAccessible::KVAddListViewAccessible(TKVAddListView *view)
 
 void KVAddListViewAccessible::install()
 {
-    TileGridAccessible::install<KVAddListViewAccessible, TKVAddListView>();
+    installAccessibleFactory<KVAddListViewAccessible, TKVAddListView>();
 }
 
 TKVAddListView *KVAddListViewAccessible::view() const
