@@ -56,7 +56,8 @@ void TTileGridView::BeginUpdate()
 
 void TTileGridView::EndUpdate()
 {
-    --FLockUpdateCount;
+    // An EndUpdate too many must not hold (or half hold) every later layout.
+    FLockUpdateCount = qMax(0, FLockUpdateCount - 1);
     Relayout();
 }
 
