@@ -44,20 +44,12 @@ TViewItem *TKVListView::item(int index) const
 
 QList<TViewItem *> TKVListView::items() const
 {
-    QList<TViewItem *> tiles;
-    tiles.reserve(FList.size());
-    for (TTileGridItem *tile : FList)
-        tiles.append(static_cast<TViewItem *>(tile));
-    return tiles;
+    return PartsAs<TViewItem>(FList);
 }
 
 QList<TMiniButton *> TKVListView::pageButtons() const
 {
-    QList<TMiniButton *> buttons;
-    buttons.reserve(FPageButtons.size());
-    for (TTileGridButton *button : FPageButtons)
-        buttons.append(static_cast<TMiniButton *>(button));
-    return buttons;
+    return PartsAs<TMiniButton>(FPageButtons);
 }
 
 TViewItem *TKVListView::itemAt(const QPoint &APoint) const
@@ -71,10 +63,7 @@ TViewItem *TKVListView::NewItem(TViewItemType AType, const QString &ACaption)
 {
     auto *tile = new TViewItem(this);
     tile->FViewItemType = AType;
-    tile->FCaption = ACaption;
-    tile->SetBounds(QRect(-100, -100, FViewItemWith, FViewItemHeight));
-    tile->FViewItemIndex = count();
-    FList.append(tile);
+    AppendTile(tile, ACaption);
     return tile;
 }
 
@@ -103,16 +92,6 @@ void TKVListView::Renumber()
 {
     for (int i = 0; i < FList.size(); ++i)
         item(i)->FViewItemIndex = i;
-}
-
-void TKVListView::Clear()
-{
-    const QList<TTileGridItem *> tiles = FList;
-    FList.clear();
-    FPressedItem = FFrontItem = FHoverItem = FFocusItem = nullptr;
-    unsetCursor();
-    qDeleteAll(tiles);
-    RepaintArea(QRect());
 }
 
 TViewItem *TKVListView::AddItem(const QString &ACaption, TConfigViteItem *AObject)

@@ -31,8 +31,7 @@ public:
     QString AddItemImg() const { return FAddItemImg; }
     void SetAddItemImg(const QString &AValue) { FAddItemImg = AValue; }
 
-    // Destroys every tile (the add tile too); neither lays out nor leaves edit mode.
-    void Clear();
+    // Clear() destroys every tile (the add tile too); it neither lays out nor leaves edit mode.
     // Appends a catalogue tile and lays out.
     TViewItem *AddItem(const QString &ACaption, TConfigViteItem *AObject);
     // -1 shows the more button without a count, 0 hides it, a positive value shows a badge.

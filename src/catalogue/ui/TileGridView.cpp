@@ -49,6 +49,24 @@ int TTileGridView::PageCount() const
     return n / perPage + (n % perPage != 0 ? 1 : 0);
 }
 
+void TTileGridView::AppendTile(TTileGridItem *AItem, const QString &ACaption)
+{
+    AItem->FCaption = ACaption;
+    AItem->SetBounds(QRect(-100, -100, FViewItemWith, FViewItemHeight));
+    AItem->FViewItemIndex = count();
+    FList.append(AItem);
+}
+
+void TTileGridView::Clear()
+{
+    const QList<TTileGridItem *> tiles = FList;
+    FList.clear();
+    FPressedItem = FFrontItem = FHoverItem = FFocusItem = nullptr;
+    unsetCursor();
+    qDeleteAll(tiles);
+    RepaintArea(QRect());
+}
+
 void TTileGridView::BeginUpdate()
 {
     ++FLockUpdateCount;

@@ -28,6 +28,8 @@ public:
     int ViewItemHeight() const { return FViewItemHeight; }
     void SetViewItemHeight(int AValue) { FViewItemHeight = qMax(1, AValue); }
 
+    // Destroys every tile; does not lay out.
+    void Clear();
     void BeginUpdate();
     void EndUpdate();
     // Rebuilds the page buttons and places the tiles of the current page (nothing while
@@ -85,6 +87,18 @@ protected:
     virtual void FocusBarButton(TTileGridButton *AButton) = 0;
 
     // ---- shared work
+    // Appends a tile, sized ViewItemWith x ViewItemHeight and not yet placed.
+    void AppendTile(TTileGridItem *AItem, const QString &ACaption);
+    // A list of the view's parts as the view's own kind of part.
+    template <class TPart, class TBase>
+    static QList<TPart *> PartsAs(const QList<TBase *> &AParts)
+    {
+        QList<TPart *> parts;
+        parts.reserve(AParts.size());
+        for (TBase *part : AParts)
+            parts.append(static_cast<TPart *>(part));
+        return parts;
+    }
     TTileGridItem *TileAt(const QPoint &APoint) const;
     TTileGridButton *ButtonAt(const QPoint &APoint) const;
     void SetHoverItem(TTileGridItem *AItem);

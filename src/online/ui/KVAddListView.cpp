@@ -25,20 +25,12 @@ TAddViewItem *TKVAddListView::item(int index) const
 
 QList<TAddViewItem *> TKVAddListView::items() const
 {
-    QList<TAddViewItem *> tiles;
-    tiles.reserve(FList.size());
-    for (TTileGridItem *tile : FList)
-        tiles.append(static_cast<TAddViewItem *>(tile));
-    return tiles;
+    return PartsAs<TAddViewItem>(FList);
 }
 
 QList<TAddMiniButton *> TKVAddListView::pageButtons() const
 {
-    QList<TAddMiniButton *> buttons;
-    buttons.reserve(FPageButtons.size());
-    for (TTileGridButton *button : FPageButtons)
-        buttons.append(static_cast<TAddMiniButton *>(button));
-    return buttons;
+    return PartsAs<TAddMiniButton>(FPageButtons);
 }
 
 TAddViewItem *TKVAddListView::itemAt(const QPoint &APoint) const
@@ -51,23 +43,10 @@ TAddViewItem *TKVAddListView::itemAt(const QPoint &APoint) const
 TAddViewItem *TKVAddListView::AddItem(const QString &ACaption, TConfigViteItem *AObject)
 {
     auto *tile = new TAddViewItem(this);
-    tile->FCaption = ACaption;
-    tile->FBounds = QRect(-100, -100, FViewItemWith, FViewItemHeight);
-    tile->FViewItemIndex = count();
+    AppendTile(tile, ACaption);
     tile->FDataObject = AObject;
-    FList.append(tile);
     Relayout();
     return tile;
-}
-
-void TKVAddListView::Clear()
-{
-    const QList<TTileGridItem *> tiles = FList;
-    FList.clear();
-    FPressedItem = FHoverItem = FFocusItem = nullptr;
-    unsetCursor();
-    qDeleteAll(tiles);
-    RepaintArea(QRect());
 }
 
 int TKVAddListView::PageButtonsLeft(int APages) const

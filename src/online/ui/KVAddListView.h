@@ -27,8 +27,6 @@ public:
 
     // Appends a tile sized ViewItemWith x ViewItemHeight and lays out.
     TAddViewItem *AddItem(const QString &ACaption, TConfigViteItem *AObject);
-    // Destroys every tile; does not lay out.
-    void Clear();
 
     TAddViewItem *item(int index) const;
     QList<TAddViewItem *> items() const;
