@@ -3,10 +3,10 @@
 #include "report/CellControl.h"
 #include "report/SheetModel.h"
 #include "report/SheetPainter.h"
+#include "shell/AccessibleFactory.h"
+#include "shell/WindowlessPartAccessible.h"
 
-#include <QPointer>
 #include <QScrollBar>
-#include <QWindow>
 
 #include <algorithm>
 
@@ -81,54 +81,40 @@ const TableLayout &layoutOf(const TCellControl *control)
 }
 
 // One cell of the table: the control and the sheet cell that carries it.
-class SheetCellAccessible : public QAccessibleInterface, public QAccessibleTableCellInterface
+class SheetCellAccessible : public WindowlessPartAccessible<TCellControl>,
+                            public QAccessibleTableCellInterface
 {
 public:
     SheetCellAccessible(TCellControl *control, QPoint anchor)
-        : m_control(control)
+        : WindowlessPartAccessible(control)
         , m_anchor(anchor)
     {
     }
 
     bool isValid() const override
     {
-        return m_control && layoutOf(m_control).anchorIndex.contains(cellKey(m_anchor));
+        return m_owner && layoutOf(m_owner).anchorIndex.contains(cellKey(m_anchor));
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override
+    QString partText(QAccessible::Text t) const override
     {
-        return m_control ? m_control->window()->windowHandle() : nullptr;
-    }
-    QAccessibleInterface *parent() const override
-    {
-        return m_control ? QAccessible::queryAccessibleInterface(m_control.data()) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (!isValid() || t != QAccessible::Name)
+        if (t != QAccessible::Name)
             return {};
-        const SheetCell *cell = m_control->model().findCell(m_anchor.x(), m_anchor.y());
+        const SheetCell *cell = m_owner->model().findCell(m_anchor.x(), m_anchor.y());
         return cell ? SheetModel::displayText(*cell).trimmed() : QString();
     }
-    void setText(QAccessible::Text, const QString &) override {}
 
     QRect rect() const override
     {
         if (!isValid())
             return {};
         const QRect r = viewportRect();
-        return {m_control->viewport()->mapToGlobal(r.topLeft()), r.size()};
+        return {m_owner->viewport()->mapToGlobal(r.topLeft()), r.size()};
     }
     QAccessible::Role role() const override
     {
         if (!isValid())
             return QAccessible::NoRole;
-        const SheetModel &m = m_control->model();
+        const SheetModel &m = m_owner->model();
         if (m.headingRows.contains(m_anchor.y()))
             return QAccessible::ColumnHeader;
         // A heading column names rows only below a heading row (not a title above the table).
@@ -139,17 +125,13 @@ public:
             return QAccessible::RowHeader;
         return QAccessible::Cell;
     }
-    QAccessible::State state() const override
+    QAccessible::State partState() const override
     {
         QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        s.readOnly = m_control->model().readOnly;
-        if (!m_control->isVisible())
+        s.readOnly = m_owner->model().readOnly;
+        if (!m_owner->isVisible())
             s.invisible = true;
-        if (!viewportRect().intersects(m_control->viewport()->rect()))
+        if (!viewportRect().intersects(m_owner->viewport()->rect()))
             s.offscreen = true;
         return s;
     }
@@ -167,7 +149,7 @@ public:
         if (!isValid())
             return {};
         // The nearest heading row above the cell.
-        const SheetModel &m = m_control->model();
+        const SheetModel &m = m_owner->model();
         int heading = 0;
         for (int r : m.headingRows)
             if (r < m_anchor.y() && r > heading)
@@ -178,7 +160,7 @@ public:
     {
         if (!isValid())
             return {};
-        const SheetModel &m = m_control->model();
+        const SheetModel &m = m_owner->model();
         int heading = 0;
         for (int c : m.headingColumns)
             if (c < m_anchor.x() && c > heading)
@@ -187,11 +169,11 @@ public:
     }
     int columnIndex() const override
     {
-        return isValid() ? layoutOf(m_control).colIndex.value(m_anchor.x(), -1) : -1;
+        return isValid() ? layoutOf(m_owner).colIndex.value(m_anchor.x(), -1) : -1;
     }
     int rowIndex() const override
     {
-        return isValid() ? layoutOf(m_control).rowIndex.value(m_anchor.y(), -1) : -1;
+        return isValid() ? layoutOf(m_owner).rowIndex.value(m_anchor.y(), -1) : -1;
     }
     int columnExtent() const override { return isValid() ? extent().first : 0; }
     int rowExtent() const override { return isValid() ? extent().second : 0; }
@@ -200,13 +182,13 @@ public:
 private:
     QRect area() const
     {
-        const QRect merged = m_control->model().mergeAt(m_anchor.x(), m_anchor.y());
+        const QRect merged = m_owner->model().mergeAt(m_anchor.x(), m_anchor.y());
         return merged.isNull() ? QRect(m_anchor, QSize(1, 1)) : merged;
     }
     // Shown columns and rows of the cell's area.
     std::pair<int, int> extent() const
     {
-        const TableLayout &l = layoutOf(m_control);
+        const TableLayout &l = layoutOf(m_owner);
         const QRect a = area();
         int cols = 0, rows = 0;
         for (int c = a.left(); c <= a.right(); ++c)
@@ -217,14 +199,14 @@ private:
     }
     QRect viewportRect() const
     {
-        const SheetModel &m = m_control->model();
+        const SheetModel &m = m_owner->model();
         const std::vector<int> xs = SheetPainter::columnEdges(m, true);
         const std::vector<int> ys = SheetPainter::rowEdges(m, true);
         const QRect a = area();
         const QRect sheet(QPoint(xs[size_t(a.left())], ys[size_t(a.top())]),
                           QPoint(xs[size_t(a.right()) + 1] - 1, ys[size_t(a.bottom()) + 1] - 1));
-        return sheet.translated(-m_control->horizontalScrollBar()->value(),
-                                -m_control->verticalScrollBar()->value());
+        return sheet.translated(-m_owner->horizontalScrollBar()->value(),
+                                -m_owner->verticalScrollBar()->value());
     }
     QList<QAccessibleInterface *> headerAt(QPoint cell) const
     {
@@ -237,16 +219,8 @@ private:
         return header ? QList<QAccessibleInterface *> {header} : QList<QAccessibleInterface *> {};
     }
 
-    QPointer<TCellControl> m_control;
     QPoint m_anchor;
 };
-
-QAccessibleInterface *cellControlFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TCellControl") && object && object->isWidgetType())
-        return new CellControlAccessible(static_cast<TCellControl *>(object));
-    return nullptr;
-}
 
 } // namespace
 
@@ -267,11 +241,7 @@ CellControlAccessible::~CellControlAccessible()
 
 void CellControlAccessible::install()
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(cellControlFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory<CellControlAccessible, TCellControl>();
 }
 
 TCellControl *CellControlAccessible::control() const

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "platform/gui/PngFile.h"
+#include "shell/AccessibleFactory.h"
 #include "shell/KVSpeedButtonAccessible.h"
 
 #include <QEnterEvent>
@@ -12,14 +13,14 @@
 #include <QPainterPath>
 
 TKVSpeedButton::TKVSpeedButton(QWidget *parent)
-    : QWidget(parent)
+    : TClickableControl(parent)
 {
     // Paints on its parent's picture: no background of its own.
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
     // Tab reaches it; a mouse click leaves the keyboard focus where it was.
     setFocusPolicy(Qt::TabFocus);
-    KVSpeedButtonAccessible::install();
+    installAccessibleFactory<KVSpeedButtonAccessible, TKVSpeedButton>();
 }
 
 void TKVSpeedButton::setCaption(const QString &caption)
@@ -264,22 +265,10 @@ void TKVSpeedButton::drawFocus(QPainter &painter) const
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 5, 5);
 }
 
-void TKVSpeedButton::enterEvent(QEnterEvent *event)
+void TKVSpeedButton::HoverChanged(bool AInside)
 {
-    FMouseInControl = true;
-    if (!FDrawFrame)
-        setCursor(Qt::PointingHandCursor);
+    FMouseInControl = AInside;
     update();
-    QWidget::enterEvent(event);
-}
-
-void TKVSpeedButton::leaveEvent(QEvent *event)
-{
-    FMouseInControl = false;
-    if (!FDrawFrame)
-        unsetCursor();
-    update();
-    QWidget::leaveEvent(event);
 }
 
 void TKVSpeedButton::pressed(QMouseEvent *event)
@@ -333,33 +322,6 @@ void TKVSpeedButton::Click()
             update();
     }
     emit clicked();
-}
-
-void TKVSpeedButton::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat() && !FDragging)
-            Click();
-        event->accept();
-        return;
-    default:
-        QWidget::keyPressEvent(event);
-    }
-}
-
-void TKVSpeedButton::focusInEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusInEvent(event);
-}
-
-void TKVSpeedButton::focusOutEvent(QFocusEvent *event)
-{
-    update();
-    QWidget::focusOutEvent(event);
 }
 
 void TKVSpeedButton::changeEvent(QEvent *event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shell/ClickableControl.h"
+
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
@@ -8,7 +10,7 @@
 // lies beneath it, with a translucent rounded frame under the mouse or while selected. Buttons
 // of the same non-zero group on one parent keep exactly one selected. Tab reaches it and Enter
 // or Space press it; assistive technology sees a push button (KVSpeedButtonAccessible).
-class TKVSpeedButton : public QWidget
+class TKVSpeedButton : public TClickableControl<QWidget>
 {
     Q_OBJECT
     Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
@@ -61,22 +63,23 @@ public:
 
     // What a click does: a grouped button becomes selected (a selected one stays so), then
     // `clicked` fires. The mouse, the keyboard and the accessible press action all end here.
-    void Click();
+    void Click() override;
+    bool CanClick() const override { return isEnabled(); }
 
 signals:
     void clicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void enterEvent(QEnterEvent *event) override;
-    void leaveEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
-    void focusInEvent(QFocusEvent *event) override;
-    void focusOutEvent(QFocusEvent *event) override;
+    // TClickableControl: a frameless button shows the hand; a held mouse button keeps the
+    // keys from clicking.
+    void HoverChanged(bool AInside) override;
+    bool HandCursor() const override { return !FDrawFrame; }
+    bool KeyClicks() const override { return !FDragging; }
 
 private:
     void pressed(QMouseEvent *event);

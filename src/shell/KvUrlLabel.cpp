@@ -1,6 +1,7 @@
 #include "shell/KvUrlLabel.h"
 
 #include "shell/Common.h"
+#include "shell/AccessibleFactory.h"
 #include "shell/KvUrlLabelAccessible.h"
 
 #include <QKeyEvent>
@@ -13,12 +14,12 @@ TKvUrlLabel::TKvUrlLabel(QWidget *parent)
 }
 
 TKvUrlLabel::TKvUrlLabel(const QString &caption, QWidget *parent)
-    : QLabel(caption, parent)
+    : TClickableControl(caption, parent)
 {
     setWordWrap(false);
     setAttribute(Qt::WA_Hover);
     setFocusPolicy(Qt::TabFocus);
-    KvUrlLabelAccessible::install();
+    installAccessibleFactory<KvUrlLabelAccessible, TKvUrlLabel>();
 }
 
 void TKvUrlLabel::paintEvent(QPaintEvent *)
@@ -48,29 +49,13 @@ void TKvUrlLabel::paintEvent(QPaintEvent *)
     }
 }
 
-void TKvUrlLabel::setUnderline(bool on)
+void TKvUrlLabel::HoverChanged(bool AInside)
 {
+    if (text().isEmpty())
+        return;
     QFont f = font();
-    f.setUnderline(on);
+    f.setUnderline(AInside);
     setFont(f);
-}
-
-void TKvUrlLabel::enterEvent(QEnterEvent *event)
-{
-    if (!text().isEmpty()) {
-        setCursor(Qt::PointingHandCursor);
-        setUnderline(true);
-    }
-    QLabel::enterEvent(event);
-}
-
-void TKvUrlLabel::leaveEvent(QEvent *event)
-{
-    if (!text().isEmpty()) {
-        setUnderline(false);
-        unsetCursor();
-    }
-    QLabel::leaveEvent(event);
 }
 
 void TKvUrlLabel::mousePressEvent(QMouseEvent *event)
@@ -100,25 +85,9 @@ void TKvUrlLabel::Click()
         ShellOpen(FUrl);
 }
 
-void TKvUrlLabel::keyPressEvent(QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (!event->isAutoRepeat() && !text().isEmpty())
-            Click();
-        event->accept();
-        return;
-    default:
-        QLabel::keyPressEvent(event);
-    }
-}
-
 void TKvUrlLabel::focusInEvent(QFocusEvent *event)
 {
-    QLabel::focusInEvent(event);
-    update();
+    TClickableControl::focusInEvent(event);
     // An empty link is not there for the user: Tab goes on past it. The flag stops the round
     // when every stop of the chain is such a link.
     if (text().isEmpty() && !FPassingFocus
@@ -129,8 +98,3 @@ void TKvUrlLabel::focusInEvent(QFocusEvent *event)
     }
 }
 
-void TKvUrlLabel::focusOutEvent(QFocusEvent *event)
-{
-    QLabel::focusOutEvent(event);
-    update();
-}

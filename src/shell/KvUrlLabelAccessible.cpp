@@ -2,37 +2,19 @@
 
 #include "shell/KvUrlLabel.h"
 
-#include <QKeySequence>
-#include <QMetaObject>
-
-namespace {
-
-QAccessibleInterface *urlLabelFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TKvUrlLabel") && object && object->isWidgetType())
-        return new KvUrlLabelAccessible(static_cast<TKvUrlLabel *>(object));
-    return nullptr;
-}
-
-} // namespace
-
 KvUrlLabelAccessible::KvUrlLabelAccessible(TKvUrlLabel *label)
-    : QAccessibleWidget(label, QAccessible::Link)
+    : ClickableAccessible(label, QAccessible::Link, Qt::Key_Return)
 {
-}
-
-void KvUrlLabelAccessible::install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(urlLabelFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
 }
 
 TKvUrlLabel *KvUrlLabelAccessible::label() const
 {
     return static_cast<TKvUrlLabel *>(widget());
+}
+
+bool KvUrlLabelAccessible::present() const
+{
+    return !label()->text().isEmpty();
 }
 
 QString KvUrlLabelAccessible::text(QAccessible::Text t) const
@@ -54,43 +36,10 @@ QAccessible::State KvUrlLabelAccessible::state() const
 {
     QAccessible::State st = QAccessibleWidget::state();
     st.linked = true;
-    if (label()->text().isEmpty()) {
+    if (!present()) {
         // Draws nothing and takes no click.
         st.invisible = true;
         st.focusable = false;
     }
     return st;
-}
-
-QStringList KvUrlLabelAccessible::actionNames() const
-{
-    if (!label()->isEnabled() || label()->text().isEmpty())
-        return {};
-    return QStringList {pressAction()} + QAccessibleWidget::actionNames();
-}
-
-void KvUrlLabelAccessible::doAction(const QString &actionName)
-{
-    TKvUrlLabel *l = label();
-    if (actionName != pressAction()) {
-        QAccessibleWidget::doAction(actionName);
-        return;
-    }
-    if (!actionNames().contains(actionName))
-        return;
-    // From the event loop, not inside the assistive technology's request.
-    QMetaObject::invokeMethod(
-        l,
-        [l] {
-            if (l->isEnabled() && !l->text().isEmpty())
-                l->Click();
-        },
-        Qt::QueuedConnection);
-}
-
-QStringList KvUrlLabelAccessible::keyBindingsForAction(const QString &actionName) const
-{
-    if (actionName == pressAction())
-        return {QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
-    return QAccessibleWidget::keyBindingsForAction(actionName);
 }

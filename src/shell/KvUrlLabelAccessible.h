@@ -1,24 +1,22 @@
 #pragma once
 
-#include <QAccessibleWidget>
+#include "shell/ClickableAccessible.h"
 
 class TKvUrlLabel;
 
 // What assistive technology sees of a TKvUrlLabel: a link named by its text, described by its
-// address, with a press action that clicks it. A label without text is not there.
-class KvUrlLabelAccessible : public QAccessibleWidget
+// address, with a press action (key Return) that clicks it. A label without text is not
+// there.
+class KvUrlLabelAccessible : public ClickableAccessible
 {
 public:
     explicit KvUrlLabelAccessible(TKvUrlLabel *label);
 
-    // Registers the factory once per process; every link label calls it.
-    static void install();
-
     QString text(QAccessible::Text t) const override;
     QAccessible::State state() const override;
-    QStringList actionNames() const override;
-    void doAction(const QString &actionName) override;
-    QStringList keyBindingsForAction(const QString &actionName) const override;
+
+protected:
+    bool present() const override;
 
 private:
     TKvUrlLabel *label() const;

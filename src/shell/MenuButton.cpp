@@ -1,5 +1,7 @@
 #include "shell/MenuButton.h"
 
+#include "shell/AccessibleFactory.h"
+
 #include <QAccessibleWidget>
 #include <QMenu>
 
@@ -71,23 +73,12 @@ public:
     }
 };
 
-QAccessibleInterface *menuButtonFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TMenuButton") && object && object->isWidgetType())
-        return new MenuButtonAccessible(static_cast<TMenuButton *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TMenuButton::TMenuButton(const QString &text, QWidget *parent)
     : QPushButton(text, parent)
 {
-    static const bool installed = [] {
-        QAccessible::installFactory(menuButtonFactory);
-        return true;
-    }();
-    Q_UNUSED(installed);
+    installAccessibleFactory<MenuButtonAccessible, TMenuButton>();
 }
 
 void TMenuButton::setPopupMenu(QMenu *menu)

@@ -96,6 +96,24 @@ private slots:
         QVERIFY(view.pageButtons().isEmpty());
     }
 
+    // An EndUpdate without its BeginUpdate neither stops later layouts nor spoils the next
+    // BeginUpdate.
+    void endUpdateTooMany()
+    {
+        TKVAddListView view;
+        setUp(view, 3);
+        view.EndUpdate();
+        view.AddItem(QStringLiteral("工具4"), nullptr);
+        QCOMPARE(view.item(3)->BoundsRect().topLeft(), QPoint(2 + 3 * 89, 2));
+        QCOMPARE(view.pageButtons().size(), 1);
+
+        view.BeginUpdate();
+        view.AddItem(QStringLiteral("工具5"), nullptr);
+        QCOMPARE(view.item(4)->BoundsRect().topLeft(), QPoint(-100, -100));
+        view.EndUpdate();
+        QCOMPARE(view.item(4)->BoundsRect().topLeft(), QPoint(2 + 4 * 89, 2));
+    }
+
     void pageCaptionCut()
     {
         TKVAddListView view;

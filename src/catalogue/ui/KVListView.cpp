@@ -5,34 +5,21 @@
 #include "catalogue/ui/ViewItem.h"
 #include "platform/core/UiFontFamilies.h"
 
-#include <QAccessible>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QToolTip>
 
 namespace {
 constexpr int kDragThreshold = 4;
-constexpr int kPageButtonSize = 20;
-constexpr int kPageButtonMargin = 5;
 }
 
-TKVListView::TKVListView(QWidget *AOwner) : QWidget(AOwner)
+TKVListView::TKVListView(QWidget *AOwner) : TTileGridView(AOwner, 85, 88)
 {
     const QStringList families = platform::uiFontFamilies();
     QFont viewFont(families.first(), 9);
     viewFont.setFamilies(families);
     setFont(viewFont);
-
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    resize(400, 450);
 
     FEditButton = new TMiniButton(this, mbtEdit);
     FEditButton->SetBounds(0, 0, 40, 20);
@@ -46,51 +33,28 @@ TKVListView::TKVListView(QWidget *AOwner) : QWidget(AOwner)
 
 TKVListView::~TKVListView()
 {
-    qDeleteAll(FList);
-    FList.clear();
-    qDeleteAll(FPageButtons);
-    FPageButtons.clear();
     delete FEditButton;
     delete FMoreButton;
 }
 
-QFont TKVListView::itemFont() const
+TViewItem *TKVListView::item(int index) const
 {
-    return font();
+    return static_cast<TViewItem *>(FList.value(index));
 }
 
-QFont TKVListView::buttonFont() const
+QList<TViewItem *> TKVListView::items() const
 {
-    QFont buttonFont = font();
-    buttonFont.setPointSize(8);
-    return buttonFont;
+    return PartsAs<TViewItem>(FList);
 }
 
-void TKVListView::SetColCount(int AValue)
+QList<TMiniButton *> TKVListView::pageButtons() const
 {
-    FColCount = qMax(1, AValue);
+    return PartsAs<TMiniButton>(FPageButtons);
 }
 
-void TKVListView::SetRowCount(int AValue)
+TViewItem *TKVListView::itemAt(const QPoint &APoint) const
 {
-    FRowCount = qMax(1, AValue);
-}
-
-void TKVListView::SetViewItemWith(int AValue)
-{
-    FViewItemWith = qMax(1, AValue);
-}
-
-void TKVListView::SetViewItemHeight(int AValue)
-{
-    FViewItemHeight = qMax(1, AValue);
-}
-
-int TKVListView::PageCount() const
-{
-    const int perPage = FColCount * FRowCount;
-    const int n = count();
-    return n / perPage + (n % perPage != 0 ? 1 : 0);
+    return static_cast<TViewItem *>(TileAt(APoint));
 }
 
 // ---- tiles -------------------------------------------------------------------------------
@@ -99,10 +63,7 @@ TViewItem *TKVListView::NewItem(TViewItemType AType, const QString &ACaption)
 {
     auto *tile = new TViewItem(this);
     tile->FViewItemType = AType;
-    tile->FCaption = ACaption;
-    tile->SetBounds(QRect(-100, -100, FViewItemWith, FViewItemHeight));
-    tile->FViewItemIndex = count();
-    FList.append(tile);
+    AppendTile(tile, ACaption);
     return tile;
 }
 
@@ -130,17 +91,7 @@ void TKVListView::RemoveItem(TViewItem *AItem)
 void TKVListView::Renumber()
 {
     for (int i = 0; i < FList.size(); ++i)
-        FList[i]->FViewItemIndex = i;
-}
-
-void TKVListView::Clear()
-{
-    const QList<TViewItem *> tiles = FList;
-    FList.clear();
-    FPressedItem = FFrontItem = FHoverItem = FFocusItem = nullptr;
-    unsetCursor();
-    qDeleteAll(tiles);
-    RepaintArea(QRect());
+        item(i)->FViewItemIndex = i;
 }
 
 TViewItem *TKVListView::AddItem(const QString &ACaption, TConfigViteItem *AObject)
@@ -149,17 +100,6 @@ TViewItem *TKVListView::AddItem(const QString &ACaption, TConfigViteItem *AObjec
     tile->FDataObject = AObject;
     Relayout();
     return tile;
-}
-
-void TKVListView::BeginUpdate()
-{
-    ++FLockUpdateCount;
-}
-
-void TKVListView::EndUpdate()
-{
-    --FLockUpdateCount;
-    Relayout();
 }
 
 void TKVListView::SetMoreCount(int AValue)
@@ -173,7 +113,7 @@ void TKVListView::SetMoreCount(int AValue)
 
 // ---- layout ------------------------------------------------------------------------------
 
-void TKVListView::PlaceButtons()
+void TKVListView::PlaceBarButtons()
 {
     const int top = height() - FPageControlHeigth + 10;
     FEditButton->SetPosition(10, top);
@@ -181,66 +121,23 @@ void TKVListView::PlaceButtons()
     FMoreButton->SetPosition(10 + FEditButton->Width() + 10, top);
 }
 
-void TKVListView::PlaceItems()
+int TKVListView::PageButtonsLeft(int APages) const
 {
-    const int perPage = FColCount * FRowCount;
-    const int d = FCRDistance;
-    for (int i = 0; i < FList.size(); ++i) {
-        TViewItem *tile = FList[i];
-        const bool onPage = (FCurPageIndex - 1) * perPage <= i && i <= FCurPageIndex * perPage - 1;
-        QRect bounds(-100, -100, FViewItemWith, FViewItemHeight);
-        if (onPage) {
-            const int a = i - (FCurPageIndex - 1) * perPage;
-            bounds.moveTo(d + (a % FColCount) * (d + FViewItemWith),
-                          d + (a / FColCount) * (d + FViewItemHeight));
-        }
-        tile->SetBounds(bounds);
-        tile->FOnPage = onPage;
-        if (!onPage && FHoverItem == tile) {
-            tile->FViewItemInEnter = false;
-            tile->FCacheValid = false;
-            FHoverItem = nullptr;
-            unsetCursor();
-        }
-    }
+    // The row is centred between the more button's place and the right edge.
+    const int s = FMoreButton->Left() + FMoreButton->Width() + 10;
+    return s + (width() - 10 - s - APages * 30) / 2;
 }
 
-void TKVListView::Relayout()
+TTileGridButton *TKVListView::NewPageButton(const QRect &ABounds, const QString &ACaption,
+                                            bool ASelectItem)
 {
-    if (FLockUpdateCount > 0)
-        return;
-    PlaceButtons();
+    return new TMiniButton(this, mbtPageControl, ABounds, ACaption, ASelectItem);
+}
 
-    if (FHoverButton && FHoverButton->MiniButtonType() == mbtPageControl)
-        FHoverButton = nullptr;
-    qDeleteAll(FPageButtons);
-    FPageButtons.clear();
-
-    const int pages = PageCount();
-    const int s = FMoreButton->Left() + FMoreButton->Width() + 10;
-    const int top = FEditButton->Top();
-    int slot = s + (width() - 10 - s - pages * (kPageButtonSize + 2 * kPageButtonMargin)) / 2;
-    bool marked = false;
-    FPageButtons.reserve(pages);
-    for (int page = 1; page <= pages; ++page) {
-        auto *button = new TMiniButton(
-            this, mbtPageControl,
-            QRect(slot + kPageButtonMargin, top, kPageButtonSize, kPageButtonSize),
-            QString::number(page), page == FCurPageIndex);
-        marked = marked || page == FCurPageIndex;
-        FPageButtons.append(button);
-        slot = button->Left() + button->Width() + kPageButtonMargin;
-    }
-    if (!marked) {
-        // Past the last page: the last one. No page yet (the view was empty): the first.
-        FCurPageIndex = FCurPageIndex < 1 ? qMin(1, pages) : pages;
-        if (pages > 0)
-            FPageButtons.at(FCurPageIndex - 1)->SetSelectItem(true);
-    }
-
-    PlaceItems();
-    RepaintArea(QRect());
-    NotifyAccessibleLayout();
+int TKVListView::PageWhenUnmarked(int APages) const
+{
+    // Past the last page: the last one. No page yet (the view was empty): the first.
+    return FCurPageIndex < 1 ? qMin(1, APages) : APages;
 }
 
 // ---- painting ----------------------------------------------------------------------------
@@ -248,47 +145,17 @@ void TKVListView::Relayout()
 void TKVListView::RepaintArea(const QRect &ARect)
 {
     FDragBackValid = false;
-    if (ARect.isNull())
-        update();
-    else
-        update(ARect);
+    TTileGridView::RepaintArea(ARect);
 }
 
-void TKVListView::RepaintItem(const TViewItem *AItem)
+void TKVListView::RepaintItem(const TTileGridItem *AItem)
 {
-    if (!AItem || !(AItem->FOnPage || AItem->FViewItemDragging))
+    if (!AItem || !AItem->Shown())
         return;
-    if (AItem->FViewItemDragging)
-        update(AItem->FBounds);   // drawn above the kept background
+    if (static_cast<const TViewItem *>(AItem)->FViewItemDragging)
+        update(AItem->BoundsRect());   // drawn above the kept background
     else
-        RepaintArea(AItem->FBounds);
-}
-
-void TKVListView::RepaintButton(const TMiniButton *AButton)
-{
-    if (AButton && AButton->Visible())
-        RepaintArea(AButton->BoundsRect());
-}
-
-QRect TKVListView::FocusRingRect(const TViewItem *AItem) const
-{
-    return AItem->FBounds;
-}
-
-QRect TKVListView::FocusRingRect(const TMiniButton *AButton) const
-{
-    // Around the button, clear of its own outline (the marked page button's is blue too).
-    return AButton->BoundsRect().adjusted(-3, -3, 3, 3);
-}
-
-void TKVListView::RepaintFocusRing()
-{
-    if (FFocusOnBar) {
-        if (const TMiniButton *button = focusedButton())
-            RepaintArea(FocusRingRect(button));
-    } else if (FFocusItem) {
-        RepaintArea(FocusRingRect(FFocusItem));
-    }
+        RepaintArea(AItem->BoundsRect());
 }
 
 void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
@@ -296,18 +163,17 @@ void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
 {
     const qreal dpr = devicePixelRatioF();
     auto drawTile = [&](const TViewItem *tile) {
-        if (tile != skip && (tile->FOnPage || tile->FViewItemDragging)
-            && dirty.intersects(tile->FBounds))
+        if (tile != skip && tile->Shown() && dirty.intersects(tile->FBounds))
             painter.drawPixmap(tile->FBounds.topLeft(), tile->CachedLook(dpr));
     };
-    for (const TViewItem *tile : std::as_const(FList)) {
+    for (const TTileGridItem *tile : std::as_const(FList)) {
         if (tile != FFrontItem)
-            drawTile(tile);
+            drawTile(static_cast<const TViewItem *>(tile));
     }
     if (FFrontItem)
-        drawTile(FFrontItem);
+        drawTile(static_cast<const TViewItem *>(FFrontItem));
 
-    auto drawButton = [&](const TMiniButton *button) {
+    auto drawButton = [&](const TTileGridButton *button) {
         if (!button->Visible() || !dirty.intersects(button->BoundsRect()))
             return;
         painter.save();
@@ -317,35 +183,25 @@ void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
     };
     drawButton(FEditButton);
     drawButton(FMoreButton);
-    for (const TMiniButton *button : std::as_const(FPageButtons))
+    for (const TTileGridButton *button : std::as_const(FPageButtons))
         drawButton(button);
 
-    if (FFocusVisible && hasFocus() && FFocusOnBar) {
+    if (!FFocusVisible || !hasFocus())
+        return;
+    if (FFocusOnBar) {
         const TMiniButton *button = focusedButton();
-        if (button && button->Visible()) {
-            painter.save();
-            painter.setRenderHint(QPainter::Antialiasing, true);
-            painter.setPen(QPen(QColor(0x3B, 0xAC, 0xFB), 2));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(FocusRingRect(button)).adjusted(1, 1, -1, -1), 3, 3);
-            painter.restore();
-        }
-    } else if (FFocusVisible && hasFocus() && FFocusItem && FFocusItem != skip
-        && (FFocusItem->FOnPage || FFocusItem->FViewItemDragging)) {
-        painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(0x3B, 0xAC, 0xFB), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(FocusRingRect(FFocusItem)).adjusted(1, 1, -1, -1), 5, 5);
-        painter.restore();
+        if (button && button->Visible())
+            DrawFocusRing(painter, FocusRingRect(), 3);
+    } else if (FFocusItem && FFocusItem != skip && FFocusItem->Shown()) {
+        DrawFocusRing(painter, FocusRingRect(), 5);
     }
 }
 
 void TKVListView::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
-    const TViewItem *dragged = FPressedItem && FPressedItem->FViewItemDragging ? FPressedItem
-                                                                               : nullptr;
+    const auto *pressed = static_cast<const TViewItem *>(FPressedItem);
+    const TViewItem *dragged = pressed && pressed->FViewItemDragging ? pressed : nullptr;
     if (!dragged) {
         FDragBackground = QPixmap();
         FDragBackValid = false;
@@ -370,68 +226,12 @@ void TKVListView::paintEvent(QPaintEvent *e)
     painter.drawPixmap(dragged->FBounds.topLeft(), dragged->CachedLook(dpr));
 }
 
-// ---- hit tests and hover -----------------------------------------------------------------
-
-TViewItem *TKVListView::itemAt(const QPoint &APoint) const
-{
-    auto shown = [](const TViewItem *tile) { return tile->FOnPage || tile->FViewItemDragging; };
-    if (FFrontItem && shown(FFrontItem) && FFrontItem->FBounds.contains(APoint))
-        return FFrontItem;
-    for (TViewItem *tile : FList) {
-        if (shown(tile) && tile->FBounds.contains(APoint))
-            return tile;
-    }
-    return nullptr;
-}
-
-TMiniButton *TKVListView::ButtonAt(const QPoint &APoint) const
-{
-    if (FEditButton->BoundsRect().contains(APoint))
-        return FEditButton;
-    if (FMoreButton->Visible() && FMoreButton->BoundsRect().contains(APoint))
-        return FMoreButton;
-    for (TMiniButton *button : FPageButtons) {
-        if (button->BoundsRect().contains(APoint))
-            return button;
-    }
-    return nullptr;
-}
-
-void TKVListView::SetHoverItem(TViewItem *AItem)
-{
-    if (FHoverItem == AItem)
-        return;
-    if (FHoverItem) {
-        FHoverItem->FViewItemInEnter = false;
-        FHoverItem->FDBtnEllipseColor = FHoverItem->FDBtnEllipseLeaveColor;
-        FHoverItem->Invalidate();
-        unsetCursor();
-    }
-    FHoverItem = AItem;
-    if (FHoverItem) {
-        FHoverItem->FViewItemInEnter = true;
-        FHoverItem->Invalidate();
-        setCursor(Qt::PointingHandCursor);
-    }
-}
-
-void TKVListView::SetHoverButton(TMiniButton *AButton)
-{
-    if (FHoverButton == AButton)
-        return;
-    if (FHoverButton)
-        FHoverButton->SetMouseInside(false);
-    FHoverButton = AButton;
-    if (FHoverButton)
-        FHoverButton->SetMouseInside(true);
-}
+// ---- hover -------------------------------------------------------------------------------
 
 void TKVListView::UpdateHover(const QPoint &APos)
 {
-    TMiniButton *button = ButtonAt(APos);
-    TViewItem *tile = button ? nullptr : itemAt(APos);
-    SetHoverButton(button);
-    SetHoverItem(tile);
+    TTileGridView::UpdateHover(APos);
+    auto *tile = static_cast<TViewItem *>(FHoverItem);
     if (tile && FEditingModel && tile->FViewItemType == vitIcon) {
         const bool onDelete = tile->DeleteButtonRect().contains(APos - tile->FBounds.topLeft());
         const QColor fill = onDelete ? tile->FDBtnEllipseEnterColor : tile->FDBtnEllipseLeaveColor;
@@ -444,66 +244,41 @@ void TKVListView::UpdateHover(const QPoint &APos)
 
 void TKVListView::leaveEvent(QEvent *e)
 {
-    if (!FPressedItem) {
-        SetHoverItem(nullptr);
-        SetHoverButton(nullptr);
+    // A held tile keeps its look until the button comes up.
+    if (FPressedItem) {
+        QWidget::leaveEvent(e);
+        return;
     }
-    QWidget::leaveEvent(e);
+    TTileGridView::leaveEvent(e);
 }
 
 bool TKVListView::event(QEvent *e)
 {
-    if (e->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(e);
-        const TViewItem *tile = itemAt(help->pos());
-        if (tile && !tile->FHint.isEmpty())
-            QToolTip::showText(help->globalPos(), tile->FHint, this, tile->FBounds);
-        else
-            QToolTip::hideText();
-        return true;
-    }
     if (e->type() == QEvent::FontChange) {
-        for (TViewItem *tile : std::as_const(FList))
-            tile->FCacheValid = false;
+        for (TTileGridItem *tile : std::as_const(FList))
+            static_cast<TViewItem *>(tile)->FCacheValid = false;
         RepaintArea(QRect());
     }
-    return QWidget::event(e);
+    return TTileGridView::event(e);
 }
 
 // ---- mouse -------------------------------------------------------------------------------
 
-void TKVListView::mousePressEvent(QMouseEvent *e)
+void TKVListView::TilePressed(TTileGridItem *AItem, const QPoint &APos, const QPoint &AGlobalPos)
 {
-    if (e->button() != Qt::LeftButton)
-        return;
-    if (FFocusVisible) {
-        FFocusVisible = false;
-        RepaintFocusRing();
-    }
-    const QPoint pos = e->position().toPoint();
-    if (TMiniButton *button = ButtonAt(pos)) {
-        ButtonPressed(button);
-        return;
-    }
-    TViewItem *tile = itemAt(pos);
-    if (!tile)
-        return;
-    if (tile->FViewItemType == vitAdd)
+    auto *tile = static_cast<TViewItem *>(AItem);
+    if (tile->FViewItemType == vitAdd) {
         AddThroughAddTile();
-    else
-        ItemPressed(tile, pos, e->globalPosition().toPoint());
-}
-
-void TKVListView::ItemPressed(TViewItem *AItem, const QPoint &APos, const QPoint &AGlobalPos)
-{
-    FPressedItem = AItem;
-    AItem->FMouseDownScreenPt = AGlobalPos;
-    AItem->FMouseDownClientPt = APos - AItem->FBounds.topLeft();
-    if (FEditingModel && AItem->DeleteButtonRect().contains(AItem->FMouseDownClientPt))
         return;
-    AItem->FDrawMouseDown = true;
-    FFrontItem = AItem;
-    AItem->Invalidate();
+    }
+    FPressedItem = tile;
+    tile->FMouseDownScreenPt = AGlobalPos;
+    tile->FMouseDownClientPt = APos - tile->FBounds.topLeft();
+    if (FEditingModel && tile->DeleteButtonRect().contains(tile->FMouseDownClientPt))
+        return;
+    tile->FDrawMouseDown = true;
+    FFrontItem = tile;
+    tile->Invalidate();
 }
 
 void TKVListView::mouseMoveEvent(QMouseEvent *e)
@@ -512,7 +287,7 @@ void TKVListView::mouseMoveEvent(QMouseEvent *e)
     if (FPressedItem) {
         if (!(e->buttons() & Qt::LeftButton)) {
             // The release went elsewhere; settle the tile where it belongs.
-            TViewItem *tile = FPressedItem;
+            auto *tile = static_cast<TViewItem *>(FPressedItem);
             FPressedItem = nullptr;
             const bool wasDragging = tile->FViewItemDragging;
             tile->FDrawMouseDown = false;
@@ -521,7 +296,7 @@ void TKVListView::mouseMoveEvent(QMouseEvent *e)
             if (wasDragging)
                 Relayout();
         } else {
-            if (FPressedItem->FDrawMouseDown && FEditingModel)
+            if (FPressedItem->IsPressed() && FEditingModel)
                 DragMove(pos, e->globalPosition().toPoint());
             return;
         }
@@ -531,7 +306,7 @@ void TKVListView::mouseMoveEvent(QMouseEvent *e)
 
 void TKVListView::DragMove(const QPoint &APos, const QPoint &AGlobalPos)
 {
-    TViewItem *tile = FPressedItem;
+    auto *tile = static_cast<TViewItem *>(FPressedItem);
     const QPoint delta = AGlobalPos - tile->FMouseDownScreenPt;
     const bool beyond = qAbs(delta.x()) > kDragThreshold || qAbs(delta.y()) > kDragThreshold;
     if (!beyond && !tile->FViewItemDragging)
@@ -570,7 +345,7 @@ void TKVListView::mouseReleaseEvent(QMouseEvent *e)
     if (e->button() != Qt::LeftButton)
         return;
     const QPoint pos = e->position().toPoint();
-    if (TViewItem *tile = FPressedItem) {
+    if (auto *tile = static_cast<TViewItem *>(FPressedItem)) {
         FPressedItem = nullptr;
         tile->FDrawMouseDown = false;
         tile->Invalidate();
@@ -594,10 +369,10 @@ void TKVListView::ItemReleased(TViewItem *AItem, const QPoint &APos)
 
 void TKVListView::DropItem(TViewItem *AItem, const QPoint &APos)
 {
-    TViewItem *target = nullptr;
-    for (TViewItem *tile : std::as_const(FList)) {
-        if (tile != AItem && tile->FViewItemType == vitIcon && tile->FOnPage
-            && tile->FBounds.contains(APos)) {
+    TTileGridItem *target = nullptr;
+    for (TTileGridItem *tile : std::as_const(FList)) {
+        if (tile != AItem && static_cast<TViewItem *>(tile)->FViewItemType == vitIcon
+            && tile->OnPage() && tile->BoundsRect().contains(APos)) {
             target = tile;
             break;
         }
@@ -621,9 +396,18 @@ void TKVListView::DeleteItem(TViewItem *AItem)
 
 // ---- bar buttons, edit mode, adding ------------------------------------------------------
 
-void TKVListView::ButtonPressed(TMiniButton *AButton)
+QList<TTileGridButton *> TKVListView::BarButtons() const
 {
-    switch (AButton->MiniButtonType()) {
+    QList<TTileGridButton *> buttons{FEditButton};
+    if (FMoreButton->Visible())
+        buttons.append(FMoreButton);
+    buttons.append(FPageButtons);
+    return buttons;
+}
+
+void TKVListView::ButtonPressed(TTileGridButton *AButton)
+{
+    switch (static_cast<TMiniButton *>(AButton)->MiniButtonType()) {
     case mbtEdit:
         SetEditing(!FEditingModel);
         break;
@@ -651,8 +435,8 @@ void TKVListView::StartEditing()
 {
     FEditingModel = true;
     FEditButton->SetCaption(QStringLiteral("完成"));
-    for (TViewItem *tile : std::as_const(FList))
-        tile->FCacheValid = false;
+    for (TTileGridItem *tile : std::as_const(FList))
+        static_cast<TViewItem *>(tile)->FCacheValid = false;
     TViewItem *addTile = NewItem(vitAdd, QStringLiteral("添加"));
     Relayout();
     addTile->setImageFile(FAddItemImg);
@@ -663,13 +447,13 @@ void TKVListView::EndEditing()
 {
     FEditingModel = false;
     FEditButton->SetCaption(QStringLiteral("编辑"));
-    for (TViewItem *tile : std::as_const(FList)) {
+    for (TViewItem *tile : items()) {
         if (tile->FViewItemType == vitAdd) {
             RemoveItem(tile);
             break;
         }
     }
-    for (TViewItem *tile : std::as_const(FList)) {
+    for (TViewItem *tile : items()) {
         tile->FCacheValid = false;
         tile->FDBtnEllipseColor = tile->FDBtnEllipseLeaveColor;
     }
@@ -720,7 +504,32 @@ void TKVListView::MoreButtonPressed()
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-void TKVListView::SetFocusItem(TViewItem *AItem)
+TViewItem *TKVListView::focusedItem() const
+{
+    return FFocusOnBar ? nullptr : static_cast<TViewItem *>(FFocusItem);
+}
+
+TTileGridItem *TKVListView::RingTile() const
+{
+    return focusedItem();
+}
+
+TTileGridButton *TKVListView::RingButton() const
+{
+    return focusedButton();
+}
+
+void TKVListView::FocusTile(TTileGridItem *AItem)
+{
+    SetFocusItem(AItem);
+}
+
+void TKVListView::FocusBarButton(TTileGridButton *AButton)
+{
+    SetFocusButton(AButton);
+}
+
+void TKVListView::SetFocusItem(TTileGridItem *AItem)
 {
     const bool moved = FFocusOnBar || FFocusItem != AItem || !FFocusVisible;
     if (FFocusOnBar || FFocusItem != AItem)
@@ -733,15 +542,6 @@ void TKVListView::SetFocusItem(TViewItem *AItem)
         NotifyAccessibleFocus();
 }
 
-QList<TMiniButton *> TKVListView::BarButtons() const
-{
-    QList<TMiniButton *> buttons{FEditButton};
-    if (FMoreButton->Visible())
-        buttons.append(FMoreButton);
-    buttons.append(FPageButtons);
-    return buttons;
-}
-
 TMiniButton *TKVListView::focusedButton() const
 {
     if (!FFocusOnBar)
@@ -751,8 +551,10 @@ TMiniButton *TKVListView::focusedButton() const
         return FMoreButton->Visible() ? FMoreButton : FEditButton;
     case mbtPageControl:
         // The page may be gone since: the nearest one left.
-        if (!FPageButtons.isEmpty())
-            return FPageButtons.at(qBound(0, FFocusBarPage - 1, int(FPageButtons.size()) - 1));
+        if (!FPageButtons.isEmpty()) {
+            const int index = qBound(0, FFocusBarPage - 1, int(FPageButtons.size()) - 1);
+            return static_cast<TMiniButton *>(FPageButtons.at(index));
+        }
         return FEditButton;
     case mbtEdit:
         break;
@@ -760,12 +562,12 @@ TMiniButton *TKVListView::focusedButton() const
     return FEditButton;
 }
 
-void TKVListView::SetFocusButton(TMiniButton *AButton)
+void TKVListView::SetFocusButton(TTileGridButton *AButton)
 {
     const bool moved = focusedButton() != AButton || !FFocusVisible;
     RepaintFocusRing();
     FFocusOnBar = true;
-    FFocusBarType = AButton->MiniButtonType();
+    FFocusBarType = static_cast<TMiniButton *>(AButton)->MiniButtonType();
     FFocusBarPage = int(FPageButtons.indexOf(AButton)) + 1;
     FFocusVisible = true;
     RepaintFocusRing();
@@ -775,9 +577,34 @@ void TKVListView::SetFocusButton(TMiniButton *AButton)
 
 void TKVListView::MoveBarFocus(int ADelta)
 {
-    const QList<TMiniButton *> buttons = BarButtons();
-    const int index = int(buttons.indexOf(focusedButton()));
+    const QList<TTileGridButton *> buttons = BarButtons();
+    const int index = int(buttons.indexOf(static_cast<TTileGridButton *>(focusedButton())));
     SetFocusButton(buttons.at(qBound(0, index + ADelta, int(buttons.size()) - 1)));
+}
+
+void TKVListView::keyPressEvent(QKeyEvent *e)
+{
+    // A drag in progress owns the tiles until the button is released.
+    if (FPressedItem) {
+        e->accept();
+        return;
+    }
+    // The page keys turn the page wherever the ring is.
+    switch (e->key()) {
+    case Qt::Key_PageUp:
+        ShowPage(FCurPageIndex - 1);
+        break;
+    case Qt::Key_PageDown:
+        ShowPage(FCurPageIndex + 1);
+        break;
+    default:
+        if (FFocusOnBar)
+            BarKeyPress(e);
+        else
+            TileKeyPress(e);
+        return;
+    }
+    e->accept();
 }
 
 void TKVListView::BarKeyPress(QKeyEvent *e)
@@ -800,12 +627,6 @@ void TKVListView::BarKeyPress(QKeyEvent *e)
         if (!FList.isEmpty())
             MoveFocus(0);
         break;
-    case Qt::Key_PageUp:
-        ShowPage(FCurPageIndex - 1);
-        break;
-    case Qt::Key_PageDown:
-        ShowPage(FCurPageIndex + 1);
-        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
     case Qt::Key_Space:
@@ -819,6 +640,63 @@ void TKVListView::BarKeyPress(QKeyEvent *e)
         break;
     case Qt::Key_Down:
     case Qt::Key_Delete:
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
+}
+
+void TKVListView::TileKeyPress(QKeyEvent *e)
+{
+    TViewItem *focused = focusedItem();
+    const bool shown = focused && focused->OnPage();
+    switch (e->key()) {
+    case Qt::Key_Left:
+        MoveFocus(-1);
+        break;
+    case Qt::Key_Right:
+        MoveFocus(1);
+        break;
+    case Qt::Key_Up:
+        MoveFocus(-FColCount);
+        break;
+    case Qt::Key_Down:
+        // Below the last row of all: on to the bar.
+        if (shown && focused->ViewItemIndex() + FColCount >= count())
+            SetFocusButton(FEditButton);
+        else
+            MoveFocus(FColCount);
+        break;
+    case Qt::Key_Home:
+        if (!FList.isEmpty()) {
+            MoveFocus(0);
+            MoveFocus(-FFocusItem->ViewItemIndex());
+        }
+        break;
+    case Qt::Key_End:
+        if (!FList.isEmpty()) {
+            MoveFocus(0);
+            MoveFocus(count() - 1 - FFocusItem->ViewItemIndex());
+        }
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (shown) {
+            if (focused->ViewItemType() == vitAdd)
+                AddThroughAddTile();
+            else if (!FEditingModel && OnItemMouseDown)
+                OnItemMouseDown(focused);
+        }
+        break;
+    case Qt::Key_Delete:
+        if (FEditingModel && shown && focused->ViewItemType() == vitIcon) {
+            DeleteItem(focused);
+            if (FFocusItem)
+                SetFocusItem(FFocusItem);
+        }
         break;
     default:
         QWidget::keyPressEvent(e);
@@ -843,127 +721,17 @@ bool TKVListView::focusNextPrevChild(bool next)
     return QWidget::focusNextPrevChild(next);
 }
 
-void TKVListView::NotifyAccessibleFocus()
-{
-    if (!QAccessible::isActive() || !hasFocus())
-        return;
-    if (QAccessibleInterface *child = KVListViewAccessible::focusedPart(this)) {
-        QAccessibleEvent event(child, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void TKVListView::NotifyAccessibleLayout()
-{
-    if (!QAccessible::isActive())
-        return;
-    QAccessibleEvent event(this, QAccessible::ObjectReorder);
-    QAccessible::updateAccessibility(&event);
-}
-
-void TKVListView::MoveFocus(int ADelta)
-{
-    if (FList.isEmpty())
-        return;
-    const int perPage = FColCount * FRowCount;
-    int index;
-    if (!FFocusItem || !FFocusItem->FOnPage) {
-        index = qBound(0, (FCurPageIndex - 1) * perPage, count() - 1);
-    } else {
-        index = FFocusItem->FViewItemIndex + ADelta;
-        if (index < 0 || index >= count())
-            index = FFocusItem->FViewItemIndex;
-    }
-    const int page = index / perPage + 1;
-    if (page != FCurPageIndex) {
-        FCurPageIndex = page;
-        Relayout();
-    }
-    SetFocusItem(FList[index]);
-}
-
 void TKVListView::ShowPage(int APage)
 {
     if (APage < 1 || APage > PageCount() || APage == FCurPageIndex)
         return;
     const int perPage = FColCount * FRowCount;
-    const int slot = (FFocusItem && FFocusItem->FOnPage)
-                             ? FFocusItem->FViewItemIndex - (FCurPageIndex - 1) * perPage
+    const int slot = (FFocusItem && FFocusItem->OnPage())
+                             ? FFocusItem->ViewItemIndex() - (FCurPageIndex - 1) * perPage
                              : 0;
     FCurPageIndex = APage;
     Relayout();
     SetFocusItem(FList.value(qMin((APage - 1) * perPage + slot, count() - 1)));
-}
-
-void TKVListView::keyPressEvent(QKeyEvent *e)
-{
-    // A drag in progress owns the tiles until the button is released.
-    if (FPressedItem) {
-        e->accept();
-        return;
-    }
-    if (FFocusOnBar) {
-        BarKeyPress(e);
-        return;
-    }
-    switch (e->key()) {
-    case Qt::Key_Left:
-        MoveFocus(-1);
-        break;
-    case Qt::Key_Right:
-        MoveFocus(1);
-        break;
-    case Qt::Key_Up:
-        MoveFocus(-FColCount);
-        break;
-    case Qt::Key_Down:
-        // Below the last row of all: on to the bar.
-        if (FFocusItem && FFocusItem->FOnPage && FFocusItem->FViewItemIndex + FColCount >= count())
-            SetFocusButton(FEditButton);
-        else
-            MoveFocus(FColCount);
-        break;
-    case Qt::Key_Home:
-        if (!FList.isEmpty()) {
-            MoveFocus(0);
-            MoveFocus(-FFocusItem->FViewItemIndex);
-        }
-        break;
-    case Qt::Key_End:
-        if (!FList.isEmpty()) {
-            MoveFocus(0);
-            MoveFocus(count() - 1 - FFocusItem->FViewItemIndex);
-        }
-        break;
-    case Qt::Key_PageUp:
-        ShowPage(FCurPageIndex - 1);
-        break;
-    case Qt::Key_PageDown:
-        ShowPage(FCurPageIndex + 1);
-        break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-    case Qt::Key_Space:
-        if (FFocusItem && FFocusItem->FOnPage) {
-            if (FFocusItem->FViewItemType == vitAdd)
-                AddThroughAddTile();
-            else if (!FEditingModel && OnItemMouseDown)
-                OnItemMouseDown(FFocusItem);
-        }
-        break;
-    case Qt::Key_Delete:
-        if (FEditingModel && FFocusItem && FFocusItem->FOnPage
-            && FFocusItem->FViewItemType == vitIcon) {
-            DeleteItem(FFocusItem);
-            if (FFocusItem)
-                SetFocusItem(FFocusItem);
-        }
-        break;
-    default:
-        QWidget::keyPressEvent(e);
-        return;
-    }
-    e->accept();
 }
 
 void TKVListView::focusInEvent(QFocusEvent *e)
@@ -973,15 +741,5 @@ void TKVListView::focusInEvent(QFocusEvent *e)
         MoveFocus(0);
     else if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
         SetFocusButton(FEditButton);
-    else
-        RepaintFocusRing();
-    QWidget::focusInEvent(e);
-    // After Qt has announced the view itself, which it does once this returns.
-    QMetaObject::invokeMethod(this, &TKVListView::NotifyAccessibleFocus, Qt::QueuedConnection);
-}
-
-void TKVListView::focusOutEvent(QFocusEvent *e)
-{
-    RepaintFocusRing();
-    QWidget::focusOutEvent(e);
+    TTileGridView::focusInEvent(e);
 }

@@ -13,7 +13,6 @@
 namespace {
 constexpr int kLargestKeptSide = 80;
 constexpr int kReducedSide = 72;
-constexpr int kDeleteButtonSize = 20;
 // The height a tile keeps for its picture: that of the built-in pictures.
 constexpr int kPictureHeight = kReducedSide;
 
@@ -38,16 +37,26 @@ QImage readPicture(const QString &fileName, QString *error)
 }
 }
 
-TViewItem::TViewItem(TKVListView *AOwner) : FKVListView(AOwner) {}
+TViewItem::TViewItem(TKVListView *AOwner) : TTileGridItem(AOwner) {}
 
 TViewItem::~TViewItem() = default;
 
-void TViewItem::SetCaption(const QString &AValue)
+TKVListView *TViewItem::KVListView() const
 {
-    if (FCaption == AValue)
-        return;
-    FCaption = AValue;
-    Invalidate();
+    return static_cast<TKVListView *>(FKVListView);
+}
+
+void TViewItem::Changed()
+{
+    FCacheValid = false;
+    TTileGridItem::Changed();
+}
+
+void TViewItem::SetMouseInside(bool AValue)
+{
+    if (!AValue)
+        FDBtnEllipseColor = FDBtnEllipseLeaveColor;
+    TTileGridItem::SetMouseInside(AValue);
 }
 
 void TViewItem::SetViewItemType(TViewItemType AValue)
@@ -60,9 +69,7 @@ void TViewItem::SetViewItemType(TViewItemType AValue)
 
 void TViewItem::setImageFile(const QString &imageFile)
 {
-    if (imageFile.isEmpty() || !QFileInfo(imageFile).isFile())
-        return;
-    if (imageFile.compare(FImageFile, Qt::CaseInsensitive) == 0)
+    if (!IsNewImageFile(imageFile))
         return;
 
     QString error;
@@ -87,69 +94,16 @@ void TViewItem::setImageFile(const QString &imageFile)
     Invalidate();
 }
 
-void TViewItem::SetBounds(const QRect &ABounds)
+QSize TViewItem::CaptionSize(const QFontMetrics &AMetrics, int) const
 {
-    if (ABounds.size() != FBounds.size())
-        FCacheValid = false;
-    FBounds = ABounds;
+    return QSize(AMetrics.horizontalAdvance(FCaption), AMetrics.height());
 }
 
-void TViewItem::MoveTo(int ALeft, int ATop)
+int TViewItem::PictureHeight(const QSize &AImageSize) const
 {
-    FBounds.moveTo(ALeft, ATop);
-}
-
-void TViewItem::Invalidate()
-{
-    FCacheValid = false;
-    if (FKVListView)
-        FKVListView->RepaintItem(this);
-}
-
-QRect TViewItem::DeleteButtonRect() const
-{
-    return QRect(FBounds.width() - kDeleteButtonSize, 0, kDeleteButtonSize, kDeleteButtonSize);
-}
-
-void TViewItem::Layout(QRect *imageRect, QRect *captionRect) const
-{
-    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
-    const int w = r.width();
-    const int h = r.height();
-    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
-    QSize textSize(0, 0);
-    if (!FCaption.isEmpty()) {
-        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
-        textSize = QSize(metrics.horizontalAdvance(FCaption), metrics.height());
-    }
     // A picture smaller than the built-in 72 x 72 ones (64 x 64 from the service) is centred
     // in a 72-high place, so every caption of a row stands at the same height.
-    const int pictureHeight
-        = imageSize.isEmpty() ? 0 : std::max(imageSize.height(), kPictureHeight);
-    const int spacing = (imageSize.isEmpty() || textSize.isEmpty()) ? 0 : FSpacing;
-    const int imageLeft = (w - imageSize.width() + 1) / 2;
-    const int captionLeft = (w - textSize.width() + 1) / 2;
-    const int pictureTop = (h - (pictureHeight + spacing + textSize.height()) + 1) / 2;
-    const int imageTop = pictureTop + (pictureHeight - imageSize.height() + 1) / 2;
-    const int captionTop = pictureTop + pictureHeight + spacing;
-    if (imageRect)
-        *imageRect = QRect(QPoint(imageLeft, imageTop) + r.topLeft(), imageSize);
-    if (captionRect)
-        *captionRect = QRect(QPoint(captionLeft, captionTop) + r.topLeft(), textSize);
-}
-
-QRect TViewItem::ImageRect() const
-{
-    QRect rect;
-    Layout(&rect, nullptr);
-    return rect;
-}
-
-QRect TViewItem::CaptionRect() const
-{
-    QRect rect;
-    Layout(nullptr, &rect);
-    return rect;
+    return AImageSize.isEmpty() ? 0 : std::max(AImageSize.height(), kPictureHeight);
 }
 
 void TViewItem::Paint(QPainter &painter) const
@@ -172,19 +126,9 @@ void TViewItem::Paint(QPainter &painter) const
     if (!FImage.isNull())
         painter.drawImage(imageRect.topLeft(), FImage);
 
-    if (FViewItemInEnter) {
-        painter.setPen(QPen(QColor(0xC8, 0xC8, 0xC8, 200), 1));
-        painter.setBrush(QColor(0xFF, 0xFF, 0xFF, 20));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
-    }
-
-    if (FViewItemType == vitIcon && FKVListView && FKVListView->Editing()) {
-        const QRect button = DeleteButtonRect();
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(FDBtnEllipseColor);
-        painter.drawEllipse(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.fillRect(QRect(w - 14, 9, 8, 2), Qt::white);
-    }
+    PaintHoverFrame(painter);
+    if (FViewItemType == vitIcon && FKVListView && KVListView()->Editing())
+        PaintCornerButton(painter);
 
     if (!FCaption.isEmpty()) {
         const QFont font = FKVListView ? FKVListView->itemFont() : QFont();

@@ -2,42 +2,36 @@
 
 #include "online/ui/KVAddListView.h"
 
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QImageReader>
 #include <QPainter>
 
 namespace {
-constexpr int kCancelButtonSize = 20;
 constexpr int kBadgeSize = 39;
 } // namespace
 
 TAddViewItem::TAddViewItem(TKVAddListView *AOwner)
-    : FKVListView(AOwner)
+    : TTileGridItem(AOwner)
 {
 }
 
 TAddViewItem::~TAddViewItem() = default;
 
-void TAddViewItem::Repaint() const
+TKVAddListView *TAddViewItem::KVListView() const
 {
-    if (FKVListView)
-        FKVListView->RepaintItem(this);
+    return static_cast<TKVAddListView *>(FKVListView);
 }
 
-void TAddViewItem::SetCaption(const QString &AValue)
+void TAddViewItem::StateChanged()
 {
-    if (FCaption == AValue)
-        return;
-    FCaption = AValue;
-    Repaint();
+    Changed();
+    if (FKVListView)
+        KVListView()->NotifyAccessibleState(this);
 }
 
 void TAddViewItem::SetImageFile(const QString &AValue)
 {
-    if (AValue.isEmpty() || !QFileInfo(AValue).isFile())
-        return;
-    if (AValue.compare(FImageFile, Qt::CaseInsensitive) == 0)
+    if (!IsNewImageFile(AValue))
         return;
     QImageReader reader(AValue, "png");
     const QImage image = reader.read();
@@ -51,9 +45,7 @@ void TAddViewItem::SetProgress(int AValue)
     if (FProgress == AValue)
         return;
     FProgress = AValue;
-    Repaint();
-    if (FKVListView)
-        FKVListView->NotifyAccessibleState(this);
+    StateChanged();
 }
 
 void TAddViewItem::SetAddViewItemType(TAddViewItemType AValue)
@@ -64,9 +56,7 @@ void TAddViewItem::SetAddViewItemType(TAddViewItemType AValue)
     // The word belongs to the failure it explains.
     if (AValue != avitDownloadeFailed)
         FFailText.clear();
-    Repaint();
-    if (FKVListView)
-        FKVListView->NotifyAccessibleState(this);
+    StateChanged();
 }
 
 void TAddViewItem::SetFailText(const QString &AValue)
@@ -74,9 +64,7 @@ void TAddViewItem::SetFailText(const QString &AValue)
     if (FFailText == AValue)
         return;
     FFailText = AValue;
-    Repaint();
-    if (FKVListView)
-        FKVListView->NotifyAccessibleState(this);
+    StateChanged();
 }
 
 QRect TAddViewItem::FailTextRect() const
@@ -86,42 +74,11 @@ QRect TAddViewItem::FailTextRect() const
     return QRect(2, area.top() + area.height() - 13, FBounds.width() - 4, 15);
 }
 
-void TAddViewItem::Layout(QRect *imageRect, QRect *captionRect) const
+QSize TAddViewItem::CaptionSize(const QFontMetrics &AMetrics, int AWidth) const
 {
-    const QRect r = QRect(QPoint(0, 0), FBounds.size()).adjusted(1, 1, -1, -1);
-    const int w = r.width();
-    const int h = r.height();
-    const QSize imageSize = FImage.isNull() ? QSize(0, 0) : FImage.size();
-    QSize textSize(0, 0);
-    if (!FCaption.isEmpty()) {
-        const QFontMetrics metrics(FKVListView ? FKVListView->itemFont() : QFont());
-        const QRect measured = metrics.boundingRect(QRect(0, 0, w, 10000),
-                                                    Qt::AlignLeft | Qt::TextSingleLine, FCaption);
-        textSize = measured.size();
-    }
-    const int spacing = (imageSize.width() == 0 || textSize.width() == 0) ? 0 : FSpacing;
-    const QPoint image(r.left() + (w - imageSize.width() + 1) / 2,
-                       r.top() + (h - (spacing + imageSize.height() + textSize.height()) + 1) / 2);
-    if (imageRect)
-        *imageRect = QRect(image, imageSize);
-    if (captionRect)
-        *captionRect = QRect(QPoint(r.left() + (w - textSize.width() + 1) / 2,
-                                    image.y() + imageSize.height() + spacing),
-                             textSize);
-}
-
-QRect TAddViewItem::ImageRect() const
-{
-    QRect rect;
-    Layout(&rect, nullptr);
-    return rect;
-}
-
-QRect TAddViewItem::CaptionRect() const
-{
-    QRect rect;
-    Layout(nullptr, &rect);
-    return rect;
+    return AMetrics
+        .boundingRect(QRect(0, 0, AWidth, 10000), Qt::AlignLeft | Qt::TextSingleLine, FCaption)
+        .size();
 }
 
 QRect TAddViewItem::StateArea() const
@@ -129,11 +86,6 @@ QRect TAddViewItem::StateArea() const
     const QRect image = ImageRect();
     const QSize size = FImage.isNull() ? FBounds.size() : FImage.size();
     return QRect(image.topLeft(), size);
-}
-
-QRect TAddViewItem::CancelButtonRect() const
-{
-    return QRect(FBounds.width() - kCancelButtonSize, 0, kCancelButtonSize, kCancelButtonSize);
 }
 
 QRect TAddViewItem::ProgressBarRect() const
@@ -167,7 +119,6 @@ QString TAddViewItem::BadgeText() const
 void TAddViewItem::Paint(QPainter &painter) const
 {
     const int w = FBounds.width();
-    const int h = FBounds.height();
     QRect imageRect, captionRect;
     Layout(&imageRect, &captionRect);
     const QFont font = FKVListView ? FKVListView->itemFont() : QFont();
@@ -177,11 +128,7 @@ void TAddViewItem::Paint(QPainter &painter) const
     if (!FImage.isNull())
         painter.drawImage(imageRect.topLeft(), FImage);
 
-    if (FViewItemInEnter) {
-        painter.setPen(QPen(QColor(200, 200, 200, 200), 1));
-        painter.setBrush(QColor(255, 255, 255, 20));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 5, 5);
-    }
+    PaintHoverFrame(painter);
 
     if (FAddViewItemType == avitDownloading) {
         const QRect bar = ProgressBarRect();
@@ -196,11 +143,7 @@ void TAddViewItem::Paint(QPainter &painter) const
             painter.drawRect(
                 QRectF(bar.left(), bar.top(), filled, bar.height()).adjusted(0.5, 0.5, -0.5, -0.5));
         }
-        const QRect cancel = CancelButtonRect();
-        painter.setPen(QPen(Qt::white, 1));
-        painter.setBrush(FDBtnEllipseColor);
-        painter.drawEllipse(QRectF(cancel).adjusted(0.5, 0.5, -0.5, -0.5));
-        painter.fillRect(QRect(w - 14, 9, 8, 2), Qt::white);
+        PaintCornerButton(painter);
     } else if (FAddViewItemType == avitDownloaded || FAddViewItemType == avitDownloadeFailed) {
         QColor fill = FDBtnEllipseColor;
         fill.setAlpha(220);
@@ -212,7 +155,7 @@ void TAddViewItem::Paint(QPainter &painter) const
     if (!FCaption.isEmpty()) {
         painter.setFont(font);
         painter.setPen(Qt::black);
-        painter.setLayoutDirection(FKVListView ? FKVListView->layoutDirection() : Qt::LeftToRight);
+        painter.setLayoutDirection(FKVListView ? KVListView()->layoutDirection() : Qt::LeftToRight);
         painter.drawText(captionRect, Qt::AlignCenter | Qt::TextSingleLine | Qt::TextDontClip,
                          FCaption);
     }

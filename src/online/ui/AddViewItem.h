@@ -1,14 +1,8 @@
 #pragma once
 
-#include <QColor>
-#include <QImage>
-#include <QPoint>
-#include <QRect>
-#include <QString>
+#include "catalogue/ui/TileGridItem.h"
 
 class QObject;
-class QPainter;
-class TConfigViteItem;
 class TKVAddListView;
 
 // Download state of a tile.
@@ -23,30 +17,18 @@ enum TAddViewItemType : quint8 {
 enum TShowViewItemType : quint8 { svitNormal = 0, svitUpdate = 1, svitAdd = 2 };
 
 // One tile of a TKVAddListView: an image above a caption, with its own download state.
-// Windowless: the view owns it, places it, routes the mouse to it and paints it.
-class TAddViewItem
+class TAddViewItem : public TTileGridItem
 {
 public:
     explicit TAddViewItem(TKVAddListView *AOwner);
-    ~TAddViewItem();
+    ~TAddViewItem() override;
 
-    TAddViewItem(const TAddViewItem &) = delete;
-    TAddViewItem &operator=(const TAddViewItem &) = delete;
-
-    QString Caption() const { return FCaption; }
-    void SetCaption(const QString &AValue);
-    QString Hint() const { return FHint; }
     void SetHint(const QString &AValue) { FHint = AValue; }
 
     // Loads the PNG file when it exists and differs (ignoring letter case) from the current
     // one; otherwise nothing. Does not repaint.
-    QString ImageFile() const { return FImageFile; }
     void SetImageFile(const QString &AValue);
-    const QImage &Image() const { return FImage; }
 
-    // Not owned, never looked into by the view.
-    TConfigViteItem *DataObject() const { return FDataObject; }
-    void SetDataObject(TConfigViteItem *AValue) { FDataObject = AValue; }
     QObject *ProgressTag() const { return FProgressTag; }
     void SetProgressTag(QObject *AValue) { FProgressTag = AValue; }
     TShowViewItemType ShowViewItemType() const { return FShowViewItemType; }
@@ -64,23 +46,11 @@ public:
     void SetFailText(const QString &AValue);
     QRect FailTextRect() const;
 
-    int ViewItemIndex() const { return FViewItemIndex; }
-    TKVAddListView *KVListView() const { return FKVListView; }
-
-    QRect BoundsRect() const { return FBounds; }
-    int Left() const { return FBounds.left(); }
-    int Top() const { return FBounds.top(); }
-    int Width() const { return FBounds.width(); }
-    int Height() const { return FBounds.height(); }
-    bool OnPage() const { return FOnPage; }
-    bool MouseInside() const { return FViewItemInEnter; }
-    bool IsPressed() const { return FDrawMouseDown; }
+    TKVAddListView *KVListView() const;
     QColor EllipseColor() const { return FDBtnEllipseColor; }
 
     // In tile coordinates.
-    QRect CancelButtonRect() const;
-    QRect ImageRect() const;
-    QRect CaptionRect() const;
+    QRect CancelButtonRect() const { return CornerButtonRect(); }
     // The progress bar and the badge circle (tile coordinates), where they are drawn.
     QRect ProgressBarRect() const;
     QRect BadgeRect() const;
@@ -92,31 +62,17 @@ public:
 private:
     friend class TKVAddListView;
 
-    void Layout(QRect *imageRect, QRect *captionRect) const;
+    // Measured as single-line text drawing measures it, with the tile's width as room.
+    QSize CaptionSize(const QFontMetrics &AMetrics, int AWidth) const override;
     // The image's place and size for the progress bar and the badge: the tile's size with
     // the (empty) image position as origin when there is no image.
     QRect StateArea() const;
-    void Repaint() const;
+    // The state changed: repaint and tell assistive technology.
+    void StateChanged();
 
-    int FSpacing = 2;
-    TConfigViteItem *FDataObject = nullptr;
-    TKVAddListView *FKVListView;
-    int FViewItemIndex = 0;
-    bool FDrawMouseDown = false;
-    bool FViewItemInEnter = false;
-    QImage FImage;
-    QString FImageFile;
-    QPoint FMouseDownScreenPt {0, 0};
-    QPoint FMouseDownClientPt {0, 0};
-    QColor FDBtnEllipseColor {234, 89, 89};
     TAddViewItemType FAddViewItemType = avitNormal;
     int FProgress = 0;
     QObject *FProgressTag = nullptr;
     TShowViewItemType FShowViewItemType = svitNormal;
-
-    QString FCaption;
-    QString FHint;
     QString FFailText;
-    QRect FBounds {0, 0, 80, 85};
-    bool FOnPage = false;
 };

@@ -5,263 +5,115 @@
 #include "online/ui/KVAddListViewAccessible.h"
 
 #include <QAccessible>
-#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QToolTip>
 
 TKVAddListView::TKVAddListView(QWidget *AOwner)
-    : QWidget(AOwner)
+    : TTileGridView(AOwner, 87, 85)
 {
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
-    setMouseTracking(true);
-    setFocusPolicy(Qt::StrongFocus);
-    resize(400, 450);
     KVAddListViewAccessible::install();
 }
 
-TKVAddListView::~TKVAddListView()
+TKVAddListView::~TKVAddListView() = default;
+
+TAddViewItem *TKVAddListView::item(int index) const
 {
-    qDeleteAll(FList);
-    qDeleteAll(FPageButtons);
+    return static_cast<TAddViewItem *>(FList.value(index));
 }
 
-QFont TKVAddListView::buttonFont() const
+QList<TAddViewItem *> TKVAddListView::items() const
 {
-    QFont f = font();
-    f.setPointSize(8);
-    return f;
+    return PartsAs<TAddViewItem>(FList);
 }
 
-int TKVAddListView::PageCount() const
+QList<TAddMiniButton *> TKVAddListView::pageButtons() const
 {
-    const int perPage = FColCount * FRowCount;
-    return (count() + perPage - 1) / perPage;
+    return PartsAs<TAddMiniButton>(FPageButtons);
 }
 
-// ---- tiles -------------------------------------------------------------------------------
+TAddViewItem *TKVAddListView::itemAt(const QPoint &APoint) const
+{
+    return static_cast<TAddViewItem *>(TileAt(APoint));
+}
+
+// ---- tiles and layout --------------------------------------------------------------------
 
 TAddViewItem *TKVAddListView::AddItem(const QString &ACaption, TConfigViteItem *AObject)
 {
     auto *tile = new TAddViewItem(this);
-    tile->FCaption = ACaption;
-    tile->FBounds = QRect(-100, -100, FViewItemWith, FViewItemHeight);
-    tile->FViewItemIndex = count();
+    AppendTile(tile, ACaption);
     tile->FDataObject = AObject;
-    FList.append(tile);
     Relayout();
     return tile;
 }
 
-void TKVAddListView::Clear()
+int TKVAddListView::PageButtonsLeft(int APages) const
 {
-    const QList<TAddViewItem *> tiles = FList;
-    FList.clear();
-    FPressedItem = FHoverItem = FFocusItem = nullptr;
-    unsetCursor();
-    qDeleteAll(tiles);
-    update();
+    // The row is centred on the view.
+    return (width() - 30 - 30 * APages) / 2;
 }
 
-void TKVAddListView::BeginUpdate()
+TTileGridButton *TKVAddListView::NewPageButton(const QRect &ABounds, const QString &ACaption,
+                                               bool ASelectItem)
 {
-    ++FLockUpdateCount;
+    return new TAddMiniButton(this, ABounds, ACaption, ASelectItem);
 }
 
-void TKVAddListView::EndUpdate()
+void TKVAddListView::LaidOut()
 {
-    --FLockUpdateCount;
-    Relayout();
-}
-
-void TKVAddListView::Relayout()
-{
-    if (FLockUpdateCount != 0)
-        return;
-    const int pages = PageCount();
-    if (FHoverButton) {
-        FHoverButton = nullptr;
-    }
-    qDeleteAll(FPageButtons);
-    FPageButtons.clear();
-    const int top = height() - FPageControlHeigth + 10;
-    const int start = (width() - 30 - 30 * pages) / 2;
-    bool selected = false;
-    for (int k = 0; k < pages; ++k) {
-        const bool mine = k + 1 == FCurPageIndex;
-        FPageButtons.append(new TAddMiniButton(this, QRect(start + 5 + 30 * k, top, 20, 20),
-                                               QString::number(k + 1), mine));
-        selected = selected || mine;
-    }
-    if (!selected) {
-        FCurPageIndex = pages;
-        if (pages > 0)
-            FPageButtons.last()->SetSelectItem(true);
-    }
-
-    const int perPage = FColCount * FRowCount;
-    const int d = FCRDistance;
-    for (int i = 0; i < FList.size(); ++i) {
-        TAddViewItem *tile = FList.at(i);
-        tile->FViewItemIndex = i;
-        const bool onPage = (FCurPageIndex - 1) * perPage <= i && i <= FCurPageIndex * perPage - 1;
-        tile->FOnPage = onPage;
-        QRect bounds(-100, -100, FViewItemWith, FViewItemHeight);
-        if (onPage) {
-            const int j = i - (FCurPageIndex - 1) * perPage;
-            bounds.moveTo(d + (j % FColCount) * (d + FViewItemWith),
-                          d + (j / FColCount) * (d + FViewItemHeight));
-        } else if (tile == FHoverItem) {
-            SetHoverItem(nullptr);
-        }
-        tile->FBounds = bounds;
-    }
-    if (FFocusPage > pages)
-        FFocusPage = pages;
-    update();
-    if (QAccessible::isActive()) {
-        QAccessibleEvent event(this, QAccessible::ObjectReorder);
-        QAccessible::updateAccessibility(&event);
-    }
-}
-
-void TKVAddListView::RepaintItem(const TAddViewItem *AItem)
-{
-    if (AItem && AItem->FOnPage)
-        update(AItem->FBounds);
-}
-
-void TKVAddListView::RepaintButton(const TAddMiniButton *AButton)
-{
-    if (AButton)
-        update(AButton->BoundsRect());
+    if (FFocusPage > FPageButtons.size())
+        FFocusPage = int(FPageButtons.size());
 }
 
 // ---- painting ----------------------------------------------------------------------------
-
-QRect TKVAddListView::FocusRingRect() const
-{
-    if (const TAddMiniButton *button = focusedButton())
-        return button->BoundsRect().adjusted(-3, -3, 3, 3);
-    if (FFocusItem && FFocusItem->FOnPage)
-        return FFocusItem->FBounds;
-    return {};
-}
 
 void TKVAddListView::paintEvent(QPaintEvent *e)
 {
     QPainter painter(this);
     painter.fillRect(e->rect(), Qt::white);
-    for (const TAddViewItem *tile : std::as_const(FList)) {
-        if (!tile->FOnPage || !e->region().intersects(tile->FBounds))
+    for (const TTileGridItem *tile : std::as_const(FList)) {
+        if (!tile->OnPage() || !e->region().intersects(tile->BoundsRect()))
             continue;
         painter.save();
-        painter.translate(tile->FBounds.topLeft());
-        tile->Paint(painter);
+        painter.translate(tile->BoundsRect().topLeft());
+        static_cast<const TAddViewItem *>(tile)->Paint(painter);
         painter.restore();
     }
-    for (const TAddMiniButton *button : std::as_const(FPageButtons)) {
+    for (const TTileGridButton *button : std::as_const(FPageButtons)) {
         painter.save();
         painter.translate(button->BoundsRect().topLeft());
         button->Paint(painter);
         painter.restore();
     }
     const QRect ring = FocusRingRect();
-    if (FFocusVisible && hasFocus() && !ring.isEmpty()) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(QColor(59, 171, 251), 2));
-        painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(QRectF(ring).adjusted(1, 1, -1, -1), 4, 4);
-    }
+    if (FFocusVisible && hasFocus() && !ring.isEmpty())
+        DrawFocusRing(painter, ring, 4);
 }
 
 // ---- mouse -------------------------------------------------------------------------------
 
-TAddViewItem *TKVAddListView::itemAt(const QPoint &APoint) const
+void TKVAddListView::ButtonPressed(TTileGridButton *AButton)
 {
-    for (TAddViewItem *tile : FList) {
-        if (tile->FOnPage && tile->FBounds.contains(APoint))
-            return tile;
-    }
-    return nullptr;
+    ShowPage(int(FPageButtons.indexOf(AButton)) + 1);
 }
 
-TAddMiniButton *TKVAddListView::ButtonAt(const QPoint &APoint) const
+void TKVAddListView::TilePressed(TTileGridItem *AItem, const QPoint &APos,
+                                 const QPoint &AGlobalPos)
 {
-    for (TAddMiniButton *button : FPageButtons) {
-        if (button->BoundsRect().contains(APoint))
-            return button;
-    }
-    return nullptr;
-}
-
-void TKVAddListView::SetHoverItem(TAddViewItem *AItem)
-{
-    if (FHoverItem == AItem)
-        return;
-    if (FHoverItem) {
-        FHoverItem->FViewItemInEnter = false;
-        RepaintItem(FHoverItem);
-        unsetCursor();
-    }
-    FHoverItem = AItem;
-    if (FHoverItem) {
-        FHoverItem->FViewItemInEnter = true;
-        RepaintItem(FHoverItem);
-        setCursor(Qt::PointingHandCursor);
-    }
-}
-
-void TKVAddListView::SetHoverButton(TAddMiniButton *AButton)
-{
-    if (FHoverButton == AButton)
-        return;
-    if (FHoverButton)
-        FHoverButton->SetMouseInside(false);
-    FHoverButton = AButton;
-    if (FHoverButton)
-        FHoverButton->SetMouseInside(true);
-}
-
-void TKVAddListView::mousePressEvent(QMouseEvent *e)
-{
-    if (e->button() != Qt::LeftButton)
-        return;
-    if (FFocusVisible) {
-        FFocusVisible = false;
-        update(FocusRingRect());
-    }
-    const QPoint pos = e->position().toPoint();
-    if (TAddMiniButton *button = ButtonAt(pos)) {
-        ShowPage(int(FPageButtons.indexOf(button)) + 1);
-        return;
-    }
-    if (TAddViewItem *tile = itemAt(pos)) {
-        FPressedItem = tile;
-        tile->FMouseDownScreenPt = e->globalPosition().toPoint();
-        tile->FMouseDownClientPt = pos - tile->FBounds.topLeft();
-        tile->FDrawMouseDown = true;
-    }
-}
-
-void TKVAddListView::mouseMoveEvent(QMouseEvent *e)
-{
-    const QPoint pos = e->position().toPoint();
-    TAddMiniButton *button = ButtonAt(pos);
-    SetHoverButton(button);
-    SetHoverItem(button ? nullptr : itemAt(pos));
+    auto *tile = static_cast<TAddViewItem *>(AItem);
+    FPressedItem = tile;
+    tile->FMouseDownScreenPt = AGlobalPos;
+    tile->FMouseDownClientPt = APos - tile->FBounds.topLeft();
+    tile->FDrawMouseDown = true;
 }
 
 void TKVAddListView::mouseReleaseEvent(QMouseEvent *e)
 {
     if (e->button() != Qt::LeftButton)
         return;
-    TAddViewItem *tile = FPressedItem;
+    auto *tile = static_cast<TAddViewItem *>(FPressedItem);
     FPressedItem = nullptr;
     if (!tile || !tile->FDrawMouseDown)
         return;
@@ -280,27 +132,6 @@ void TKVAddListView::mouseReleaseEvent(QMouseEvent *e)
     case avitDownloaded:
         break;
     }
-}
-
-void TKVAddListView::leaveEvent(QEvent *e)
-{
-    SetHoverItem(nullptr);
-    SetHoverButton(nullptr);
-    QWidget::leaveEvent(e);
-}
-
-bool TKVAddListView::event(QEvent *e)
-{
-    if (e->type() == QEvent::ToolTip) {
-        auto *help = static_cast<QHelpEvent *>(e);
-        const TAddViewItem *tile = itemAt(help->pos());
-        if (tile && !tile->FHint.isEmpty())
-            QToolTip::showText(help->globalPos(), tile->FHint, this, tile->FBounds);
-        else
-            QToolTip::hideText();
-        return true;
-    }
-    return QWidget::event(e);
 }
 
 // ---- actions -----------------------------------------------------------------------------
@@ -336,18 +167,39 @@ void TKVAddListView::ShowPage(int APage)
 
 // ---- keyboard ----------------------------------------------------------------------------
 
-TAddMiniButton *TKVAddListView::focusedButton() const
+TAddViewItem *TKVAddListView::focusedItem() const
 {
-    return FFocusPage > 0 ? FPageButtons.value(FFocusPage - 1) : nullptr;
+    return FFocusPage > 0 ? nullptr : static_cast<TAddViewItem *>(FFocusItem);
 }
 
-void TKVAddListView::SetFocusItem(TAddViewItem *AItem)
+TAddMiniButton *TKVAddListView::focusedButton() const
 {
-    update(FocusRingRect());
+    return FFocusPage > 0 ? static_cast<TAddMiniButton *>(FPageButtons.value(FFocusPage - 1))
+                          : nullptr;
+}
+
+TTileGridItem *TKVAddListView::RingTile() const
+{
+    return focusedItem();
+}
+
+TTileGridButton *TKVAddListView::RingButton() const
+{
+    return focusedButton();
+}
+
+void TKVAddListView::FocusBarButton(TTileGridButton *AButton)
+{
+    SetFocusPage(int(FPageButtons.indexOf(AButton)) + 1);
+}
+
+void TKVAddListView::SetFocusItem(TTileGridItem *AItem)
+{
+    RepaintFocusRing();
     FFocusPage = 0;
     FFocusItem = AItem;
     FFocusVisible = true;
-    update(FocusRingRect());
+    RepaintFocusRing();
     NotifyAccessibleFocus();
 }
 
@@ -355,33 +207,18 @@ void TKVAddListView::SetFocusPage(int APage)
 {
     if (APage < 1 || APage > FPageButtons.size())
         return;
-    update(FocusRingRect());
+    RepaintFocusRing();
     FFocusPage = APage;
     FFocusVisible = true;
-    update(FocusRingRect());
+    RepaintFocusRing();
     NotifyAccessibleFocus();
-}
-
-void TKVAddListView::MoveFocus(int ADelta)
-{
-    if (FList.isEmpty())
-        return;
-    const int perPage = FColCount * FRowCount;
-    int index = qBound(0, (FCurPageIndex - 1) * perPage, count() - 1);
-    if (FFocusItem && FFocusItem->FOnPage && FFocusPage == 0) {
-        index = FFocusItem->FViewItemIndex + ADelta;
-        if (index < 0 || index >= count())
-            index = FFocusItem->FViewItemIndex;
-    }
-    const int page = index / perPage + 1;
-    if (page != FCurPageIndex)
-        ShowPage(page);
-    SetFocusItem(FList.at(index));
 }
 
 void TKVAddListView::keyPressEvent(QKeyEvent *e)
 {
     const bool onButtons = FFocusPage > 0;
+    TAddViewItem *focused = focusedItem();
+    const bool shown = focused && focused->OnPage();
     switch (e->key()) {
     case Qt::Key_Left:
         if (onButtons)
@@ -402,8 +239,9 @@ void TKVAddListView::keyPressEvent(QKeyEvent *e)
             MoveFocus(-FColCount);
         break;
     case Qt::Key_Down:
-        if (!onButtons && FFocusItem && FFocusItem->FOnPage
-            && FFocusItem->FViewItemIndex + FColCount
+        // From the last row of the page on to its page button.
+        if (shown
+            && focused->ViewItemIndex() + FColCount
                 >= qMin(count(), FCurPageIndex * FColCount * FRowCount)
             && !FPageButtons.isEmpty())
             SetFocusPage(FCurPageIndex);
@@ -429,15 +267,15 @@ void TKVAddListView::keyPressEvent(QKeyEvent *e)
             const int page = FFocusPage;
             ShowPage(page);
             SetFocusPage(page);
-        } else if (FFocusItem && FFocusItem->FOnPage) {
-            PressItem(FFocusItem);
+        } else if (shown) {
+            PressItem(focused);
         }
         break;
     case Qt::Key_Delete:
     case Qt::Key_Backspace:
         // The cancel button of a downloading tile.
-        if (!onButtons && FFocusItem && FFocusItem->FOnPage)
-            CancelItem(FFocusItem);
+        if (shown)
+            CancelItem(focused);
         break;
     default:
         QWidget::keyPressEvent(e);
@@ -448,37 +286,20 @@ void TKVAddListView::keyPressEvent(QKeyEvent *e)
 
 void TKVAddListView::focusInEvent(QFocusEvent *e)
 {
-    if ((e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
-        && !FList.isEmpty())
+    const bool byTab
+        = e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason;
+    if (byTab && !FList.isEmpty())
         MoveFocus(0);
-    else if (e->reason() == Qt::TabFocusReason || e->reason() == Qt::BacktabFocusReason)
+    else if (byTab)
         SetFocusPage(FCurPageIndex);
-    update(FocusRingRect());
-    QWidget::focusInEvent(e);
-    QMetaObject::invokeMethod(this, &TKVAddListView::NotifyAccessibleFocus, Qt::QueuedConnection);
-}
-
-void TKVAddListView::focusOutEvent(QFocusEvent *e)
-{
-    update(FocusRingRect());
-    QWidget::focusOutEvent(e);
-}
-
-void TKVAddListView::NotifyAccessibleFocus()
-{
-    if (!QAccessible::isActive() || !hasFocus())
-        return;
-    if (QAccessibleInterface *child = KVAddListViewAccessible::focusedPart(this)) {
-        QAccessibleEvent event(child, QAccessible::Focus);
-        QAccessible::updateAccessibility(&event);
-    }
+    TTileGridView::focusInEvent(e);
 }
 
 void TKVAddListView::NotifyAccessibleState(const TAddViewItem *AItem)
 {
-    if (!QAccessible::isActive() || !AItem || !AItem->FOnPage)
+    if (!QAccessible::isActive() || !AItem || !AItem->OnPage())
         return;
-    if (QAccessibleInterface *part = KVAddListViewAccessible::tilePart(this, AItem)) {
+    if (QAccessibleInterface *part = TileGridAccessible::tilePart(this, AItem)) {
         QAccessibleEvent nameChange(part, QAccessible::DescriptionChanged);
         QAccessible::updateAccessibility(&nameChange);
         QAccessible::State changed;

@@ -1,13 +1,14 @@
 #include "weather/ui/WeatherCalendarGrid.h"
 
 #include "platform/core/UiFontFamilies.h"
+#include "shell/AccessibleFactory.h"
+#include "shell/WindowlessPartAccessible.h"
 #include "weather/log/WeatherDatabase.h"
 
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
@@ -40,11 +41,12 @@ void drawTextAt(QPainter &p, int x, int y, const QString &text)
 
 // ---- accessibility -----------------------------------------------------------------------
 
-class CalendarCellAccessible : public QAccessibleInterface, public QAccessibleActionInterface
+class CalendarCellAccessible : public WindowlessPartAccessible<TWeatherCalendarGrid>,
+                               public QAccessibleActionInterface
 {
 public:
     CalendarCellAccessible(TWeatherCalendarGrid *grid, int row, int col)
-        : m_grid(grid)
+        : WindowlessPartAccessible(grid)
         , m_row(row)
         , m_col(col)
     {
@@ -52,35 +54,22 @@ public:
 
     bool isValid() const override
     {
-        return m_grid && m_row < m_grid->rowCount() && m_col < m_grid->colCount();
+        return m_owner && m_row < m_owner->rowCount() && m_col < m_owner->colCount();
     }
-    QObject *object() const override { return nullptr; }
-    QWindow *window() const override { return m_grid ? m_grid->window()->windowHandle() : nullptr; }
-    QAccessibleInterface *parent() const override
-    {
-        return m_grid ? QAccessible::queryAccessibleInterface(m_grid) : nullptr;
-    }
-    QAccessibleInterface *child(int) const override { return nullptr; }
-    int childCount() const override { return 0; }
-    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
-    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
     QAccessibleInterface *focusChild() const override { return nullptr; }
 
-    QString text(QAccessible::Text t) const override
+    QString partText(QAccessible::Text t) const override
     {
-        if (!isValid())
-            return {};
         if (t == QAccessible::Name)
-            return m_grid->cellDescription(m_row, m_col);
+            return m_owner->cellDescription(m_row, m_col);
         return {};
     }
-    void setText(QAccessible::Text, const QString &) override { }
     QRect rect() const override
     {
         if (!isValid())
             return {};
-        const QRect r = m_grid->cellRect(m_row, m_col);
-        return QRect(m_grid->mapToGlobal(r.topLeft()), r.size());
+        const QRect r = m_owner->cellRect(m_row, m_col);
+        return QRect(m_owner->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override
     {
@@ -90,21 +79,17 @@ public:
             return QAccessible::RowHeader;
         return QAccessible::Cell;
     }
-    QAccessible::State state() const override
+    QAccessible::State partState() const override
     {
         QAccessible::State s;
-        if (!isValid()) {
-            s.invalid = true;
-            return s;
-        }
-        if (!m_grid->isVisible())
+        if (!m_owner->isVisible())
             s.invisible = true;
         if (m_row > 0 && m_col > 0) {
             s.selectable = true;
             s.focusable = true;
-            const bool current = m_grid->row() == m_row && m_grid->col() == m_col;
+            const bool current = m_owner->row() == m_row && m_owner->col() == m_col;
             s.selected = current;
-            s.focused = current && m_grid->hasFocus();
+            s.focused = current && m_owner->hasFocus();
         }
         s.readOnly = true;
         return s;
@@ -126,13 +111,12 @@ public:
     {
         if (name != pressAction() || !isValid() || m_row == 0 || m_col == 0)
             return;
-        m_grid->setFocus(Qt::OtherFocusReason);
-        m_grid->selectCellByUser(m_row, m_col);
+        m_owner->setFocus(Qt::OtherFocusReason);
+        m_owner->selectCellByUser(m_row, m_col);
     }
     QStringList keyBindingsForAction(const QString &) const override { return {}; }
 
 private:
-    QPointer<TWeatherCalendarGrid> m_grid;
     int m_row;
     int m_col;
 };
@@ -184,24 +168,13 @@ public:
     }
 };
 
-QAccessibleInterface *calendarFactory(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("TWeatherCalendarGrid") && object && object->isWidgetType())
-        return new CalendarGridAccessible(static_cast<TWeatherCalendarGrid *>(object));
-    return nullptr;
-}
-
 } // namespace
 
 TWeatherCalendarGrid::TWeatherCalendarGrid(QWidget *parent)
     : QWidget(parent)
     , m_cellFont(gridFont())
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(calendarFactory);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    installAccessibleFactory<CalendarGridAccessible, TWeatherCalendarGrid>();
     setFocusPolicy(Qt::StrongFocus);
     setFont(m_cellFont);
     setAttribute(Qt::WA_OpaquePaintEvent);
