@@ -36,13 +36,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 // Every row of a table as text, in key order: what a statement reads back.
 QStringList rowsOf(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q = RunStatement(db, sql, values);
+    TWeatherStatement q = RunStatement(db, sql, values);
     QStringList rows;
     while (q.next()) {
         QStringList cells;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
+        for (int i = 0; i < q.columnCount(); ++i)
+            cells << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
         rows << cells.join(u'|');
     }
     return rows;
@@ -463,7 +462,7 @@ void TestWeatherProjectFile::importKeys()
     const QStringList keptRecords = rowsOf(db, othersRecords, {replaced});
     int expectedFirstWeatherID = 1;
     {
-        QSqlQuery q = RunStatement(
+        TWeatherStatement q = RunStatement(
             db, QStringLiteral("select max(WeatherID) from WeatherRecord where ProjectID <> ?"),
             {replaced});
         if (q.next() && !q.value(0).isNull())
