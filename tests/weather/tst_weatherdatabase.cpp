@@ -88,7 +88,7 @@ TWeatherCounts countsByCatalogue(const QSqlDatabase &db, int project, int year)
     for (int code = 0; code < 6; ++code) {
         for (const char *sql : {WeatherSql::MorningCounts, WeatherSql::AfternoonCounts}) {
             TWeatherStatement q = RunStatement(db, QString::fromLatin1(sql),
-                                       {project, code, QString::asprintf("%04d", year)});
+                                               {project, code, QString::asprintf("%04d", year)});
             while (q.next()) {
                 const int month = q.value(QStringLiteral("WeatherMonth")).toString().toInt();
                 counts.addHalfDays(month, code, q.value(QStringLiteral("SL")).toInt());
@@ -313,7 +313,7 @@ void TestWeatherDatabase::readsUseTheDayIndex()
     QFETCH(QVariantList, values);
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
     TWeatherStatement plan = RunStatement(QSqlDatabase::database(kConnection, false),
-                                  QStringLiteral("explain query plan ") + sql, values);
+                                          QStringLiteral("explain query plan ") + sql, values);
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
@@ -363,7 +363,7 @@ void TestWeatherDatabase::dateText()
     // SQLite's date() reads it back as the same day.
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
     TWeatherStatement q = RunStatement(QSqlDatabase::database(kConnection, false),
-                               QStringLiteral("select date(?)"), {text});
+                                       QStringLiteral("select date(?)"), {text});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), text);
 }
@@ -426,7 +426,8 @@ void TestWeatherDatabase::textIsStoredExactly()
         const int key = NextProjectID(db);
         RunStatement(db, QString::fromLatin1(WeatherSql::InsertProject), {key, text, text, text});
         QCOMPARE(ReadProjectList(db).value(0).name, text);
-        TWeatherStatement all = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectRow), {key});
+        TWeatherStatement all
+            = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectRow), {key});
         QVERIFY(all.next());
         QCOMPARE(all.value(QStringLiteral("ProjectNo")).toString(), text);
         QCOMPARE(all.value(QStringLiteral("ProjectPlace")).toString(), text);
@@ -462,7 +463,7 @@ void TestWeatherDatabase::statementsOn7March2014()
                  {NextWeatherID(db), 1, WeatherDateText(QDate(2014, 3, 7)), 0, 2});
 
     TWeatherStatement month = RunStatement(db, QString::fromLatin1(WeatherSql::MonthRecords),
-                                   {QStringLiteral("2014"), QStringLiteral("03"), 1});
+                                           {QStringLiteral("2014"), QStringLiteral("03"), 1});
     QVERIFY(month.next());
     QCOMPARE(month.value(QStringLiteral("WeatherDay")).toString(), QStringLiteral("07"));
     QCOMPARE(month.value(QStringLiteral("WeatherDate")).toString(), QStringLiteral("2014-03-07"));
@@ -475,7 +476,7 @@ void TestWeatherDatabase::statementsOn7March2014()
         QVERIFY(!RunStatement(db, QString::fromLatin1(WeatherSql::MonthRecords), values).next());
 
     TWeatherStatement morning = RunStatement(db, QString::fromLatin1(WeatherSql::MorningCounts),
-                                     {1, 0, QStringLiteral("2014")});
+                                             {1, 0, QStringLiteral("2014")});
     QVERIFY(morning.next());
     QCOMPARE(morning.value(QStringLiteral("WeatherMonth")).toString(), QStringLiteral("03"));
     QCOMPARE(morning.value(QStringLiteral("SL")).toInt(), 1);

@@ -21,8 +21,7 @@ void requireCode(int code, const char *half)
 bool EnsureOneRecordPerDay(const QSqlDatabase &db)
 {
     // Fails, changing nothing, while two records of one day remain (or the file is read-only).
-    return EnsureIndex(db, WeatherSql::OneRecordPerDayIndexName,
-                       WeatherSql::CreateOneRecordPerDay);
+    return EnsureIndex(db, WeatherSql::OneRecordPerDayIndexName, WeatherSql::CreateOneRecordPerDay);
 }
 
 TDayRecordResult RecordDayWeather(const QSqlDatabase &db, int projectId, const QDate &date, int am,
@@ -60,8 +59,7 @@ TDayRecordResult RecordDayWeather(const QSqlDatabase &db, int projectId, const Q
     } else {
         result.weatherId = NextWeatherID(db);
         result.inserted = true;
-        RunStatement(db, WeatherSql::InsertRecord,
-                     {result.weatherId, projectId, day, am, pm});
+        RunStatement(db, WeatherSql::InsertRecord, {result.weatherId, projectId, day, am, pm});
     }
     transaction.commit();
     return result;

@@ -58,24 +58,6 @@ qsizetype rowBytes(const TWeatherStatement &s, int from, int to)
     return bytes;
 }
 
-// While a project file is read, SQLite may take at most this much memory more than it had:
-// what a value of a damaged or hostile file makes it allocate is refused (no memory) instead.
-class HeapLimit
-{
-public:
-    explicit HeapLimit(sqlite3_int64 budget)
-        : m_before(sqlite3_hard_heap_limit64(-1))
-    {
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
-    }
-    ~HeapLimit() { sqlite3_hard_heap_limit64(m_before); }
-    HeapLimit(const HeapLimit &) = delete;
-    HeapLimit &operator=(const HeapLimit &) = delete;
-
-private:
-    sqlite3_int64 m_before;
-};
-
 QString quoted(const QString &name)
 {
     QString q = name;
@@ -350,23 +332,10 @@ QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
         db.close();
         refuse(path, reason);
     }
-    // Nothing in the file may make SQLite build more than a record needs: a value, a statement
-    // of its schema, a table or an expression beyond these is refused by SQLite itself.
     try {
-        sqlite3 *handle = SqliteHandleOf(db);
         for (const char *pragma : {WeatherSql::QueryOnly, WeatherSql::UntrustedSchema})
             TryStatement(db, pragma, "project file");
-        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, ProjectFileMaxValueBytes);
-        sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
-        sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
-        sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
-        sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
-        sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
-        sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+        LimitUntrustedSqlite(db, ProjectFileMaxValueBytes);
     } catch (const AppError &e) {
         db.close();
         refuse(path, e.message());
@@ -554,7 +523,7 @@ TExportResult ExportProjectFile(const QSqlDatabase &db, const QString &fileConne
 TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString &path)
 {
     ConnectionCloser closer(fileConnection);
-    const HeapLimit heapLimit(32 * 1024 * 1024);
+    const TSqliteHeapLimit heapLimit(32 * 1024 * 1024);
     const QSqlDatabase db = openReadOnly(fileConnection, path);
     const QStringList recordColumns = checkProjectFile(db, path);
     QStringList projectColumns;
@@ -567,10 +536,10 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
     TProjectFileContent content;
     try {
         {
-            TWeatherStatement projects(
-                db, QString::fromLatin1(WeatherSql::FileProject)
-                        .arg(schemaColumns(projectColumns, kProjectSchema))
-                        .toUtf8());
+            TWeatherStatement projects(db,
+                                       QString::fromLatin1(WeatherSql::FileProject)
+                                           .arg(schemaColumns(projectColumns, kProjectSchema))
+                                           .toUtf8());
             if (!projects.next())
                 return content;
             content.hasProject = true;

@@ -121,3 +121,32 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
     CheckSharedSqlite(db.driverName());
     return h;
 }
+
+void LimitUntrustedSqlite(const QSqlDatabase &db, int maxValueBytes)
+{
+    sqlite3 *handle = SqliteHandleOf(db);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueBytes);
+    sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+    sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
+    sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+    sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+}
+
+// The heap limit is our libsqlite3's, so it holds for the driver's connections only because
+// they share it (CheckSharedSqlite).
+TSqliteHeapLimit::TSqliteHeapLimit(qint64 budget)
+    : m_before(sqlite3_hard_heap_limit64(-1))
+{
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
+}
+
+TSqliteHeapLimit::~TSqliteHeapLimit()
+{
+    sqlite3_hard_heap_limit64(m_before);
+}

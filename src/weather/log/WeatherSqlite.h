@@ -3,6 +3,8 @@
 // The SQLite side of the weather store: the raw handle of a Qt connection, and the check that
 // makes taking it safe.
 
+#include <QtGlobal>
+
 #include <QString>
 
 struct sqlite3;
@@ -18,3 +20,23 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
 // driver and our library's version, when it is not (a driver with SQLite built in), or when
 // the driver cannot open a connection. Checked once per driver and process; the answer is kept.
 void CheckSharedSqlite(const QString &driverName);
+
+// Limits a connection on a file from outside (a project file): nothing in the file may make
+// SQLite build more than a record needs. A value over `maxValueBytes`, a statement of its
+// schema, a table or an expression beyond these is refused by SQLite itself. Raises AppError as
+// SqliteHandleOf.
+void LimitUntrustedSqlite(const QSqlDatabase &db, int maxValueBytes);
+
+// While it lives, SQLite may take at most `budget` bytes more than it had: what a value of a
+// damaged or hostile file makes it allocate is refused (no memory) instead.
+class TSqliteHeapLimit
+{
+public:
+    explicit TSqliteHeapLimit(qint64 budget);
+    ~TSqliteHeapLimit();
+    TSqliteHeapLimit(const TSqliteHeapLimit &) = delete;
+    TSqliteHeapLimit &operator=(const TSqliteHeapLimit &) = delete;
+
+private:
+    qint64 m_before;
+};

@@ -79,7 +79,10 @@ public:
     // The column of that name, letter case ignored; -1 when there is none.
     int columnIndex(QByteArrayView name) const;
     int columnIndex(const char *name) const { return columnIndex(QByteArrayView(name)); }
-    int columnIndex(const QString &name) const { return columnIndex(QByteArrayView(name.toUtf8())); }
+    int columnIndex(const QString &name) const
+    {
+        return columnIndex(QByteArrayView(name.toUtf8()));
+    }
     QStringList columns(int from = 0) const;
 
     TSqlValue::Type type(int column) const;
