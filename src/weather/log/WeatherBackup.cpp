@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -46,9 +45,8 @@ class Handle
 public:
     Handle(const QString &path, int flags)
     {
-        const QByteArray uri = QByteArray("file:")
-            + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
-        m_rc = sqlite3_open_v2(uri.constData(), &m_db, flags | SQLITE_OPEN_URI, nullptr);
+        m_rc = sqlite3_open_v2(SqliteFileUri(path).constData(), &m_db, flags | SQLITE_OPEN_URI,
+                               nullptr);
         if (m_rc == SQLITE_OK)
             sqlite3_busy_timeout(m_db, WeatherBusyTimeoutMs);
     }
@@ -81,12 +79,8 @@ void readCounts(TWeatherBackupInfo &info)
     const QString name
         = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QStringLiteral("file:")
-                           + QString::fromLatin1(QUrl::toPercentEncoding(
-                               QFileInfo(info.path).absoluteFilePath(), "/"))
-                           + QStringLiteral("?mode=ro"));
+        QSqlDatabase db = SqliteFileConnection(name, info.path,
+                                               "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI", "mode=ro");
         if (db.open()) {
             try {
                 TWeatherStatement projects = RunStatement(db, WeatherSql::CountProjects);

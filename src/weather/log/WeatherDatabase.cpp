@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherSqlite.h"
 #include "weather/log/WeatherStatements.h"
 
 #include <QDate>
@@ -34,11 +35,11 @@ int nextKey(const QSqlDatabase &db, const char *sql, const char *table)
 
 bool ConnectSqliteFile(const QString &connectionName, const QString &path, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    if (db.isOpen())
-        db.close();
+    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
+    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
+    static const QByteArray options
+        = "QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=" + QByteArray::number(WeatherBusyTimeoutMs);
+    QSqlDatabase db = SqliteFileConnection(connectionName, path, options.constData(), "mode=rw");
     auto fail = [&](const QString &reason) {
         db.close();
         if (error)
@@ -47,14 +48,6 @@ bool ConnectSqliteFile(const QString &connectionName, const QString &path, QStri
     };
     if (!db.isValid())
         return fail(QStringLiteral("SQLite 数据库驱动不可用"));
-    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
-    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
-    db.setDatabaseName(
-        QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-        + QStringLiteral("?mode=rw"));
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("%1 不存在").arg(path));
     if (!db.open())

@@ -12,7 +12,6 @@
 #include <QSet>
 #include <QSqlError>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -313,20 +312,12 @@ private:
 // and nothing in its schema runs functions with side effects.
 QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    if (db.isOpen())
-        db.close();
+    QSqlDatabase db = SqliteFileConnection(
+        connectionName, path, "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI", "mode=ro&immutable=1");
     if (!db.isValid())
         refuse(path, QStringLiteral("SQLite 驱动不可用"));
     if (!QFileInfo(path).isFile())
         refuse(path, QStringLiteral("文件不存在"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    db.setDatabaseName(
-        QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-        + QStringLiteral("?mode=ro&immutable=1"));
     if (!db.open()) {
         const QString reason = PlainDatabaseReason(db.lastError(), "open project file");
         db.close();

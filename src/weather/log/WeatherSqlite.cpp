@@ -3,10 +3,12 @@
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QUrl>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -84,6 +86,24 @@ QString sharedSqliteProblem(const QString &driverName)
 }
 
 } // namespace
+
+QByteArray SqliteFileUri(const QString &path)
+{
+    return QByteArray("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+}
+
+QSqlDatabase SqliteFileConnection(const QString &connectionName, const QString &path,
+                                  const char *options, const char *uriQuery)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (db.isOpen())
+        db.close();
+    db.setConnectOptions(QString::fromLatin1(options));
+    db.setDatabaseName(QString::fromLatin1(SqliteFileUri(path) + '?' + uriQuery));
+    return db;
+}
 
 void CheckSharedSqlite(const QString &driverName)
 {

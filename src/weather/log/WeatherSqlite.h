@@ -7,12 +7,23 @@
 
 #include <QString>
 
+#include <QByteArray>
+#include <QSqlDatabase>
+
 struct sqlite3;
-class QSqlDatabase;
 
 // The SQLite handle of an open Qt connection. Raises AppError when the connection is not open,
 // is no SQLite connection, or its driver does not share our libsqlite3 (CheckSharedSqlite).
 sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
+
+// The named connection of Qt's SQLite driver on the file `path`, added when the process does
+// not have it yet and closed when it is open, set up but not opened: the file is named by an
+// absolute URI with `uriQuery` (mode=rw, mode=ro ...), `options` are the driver's. Every
+// weather connection on a file is made here.
+QSqlDatabase SqliteFileConnection(const QString &connectionName, const QString &path,
+                                  const char *options, const char *uriQuery);
+// The URI SqliteFileConnection names a file by, without its query.
+QByteArray SqliteFileUri(const QString &path);
 
 // Whether the Qt SQL driver `driverName` makes its connections with the libsqlite3 this program
 // calls: a connection of the driver is opened on an empty in-memory database, and the handle
