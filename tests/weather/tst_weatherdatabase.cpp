@@ -144,6 +144,9 @@ private slots:
     void driverTextsBecomePlainReasons();
     void driverSharesOurSqlite();
     void driverWithItsOwnSqliteIsRefused();
+    void valuesAreStoredAsBound_data();
+    void valuesAreStoredAsBound();
+    void statementRunsAgainAndCountsChanges();
 
 private:
     QString freshDatabase(bool withIndex = true);
@@ -797,6 +800,100 @@ void TestWeatherDatabase::driverWithItsOwnSqliteIsRefused()
     QVERIFY_THROWS_EXCEPTION(AppError, RunStatement(opened, WeatherSql::ProjectList));
     QVERIFY_THROWS_EXCEPTION(AppError, TWeatherReader(kConnection).monthWeather(1, 2014, 3));
     opened.close();
+}
+
+void TestWeatherDatabase::valuesAreStoredAsBound_data()
+{
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("storageClass");
+    QTest::addColumn<QVariant>("read");
+    QTest::newRow("int") << QVariant(-7) << int(TSqlValue::Integer) << "integer"
+                         << QVariant(qlonglong(-7));
+    QTest::newRow("long long") << QVariant(qlonglong(1) << 40) << int(TSqlValue::Integer)
+                               << "integer" << QVariant(qlonglong(1) << 40);
+    QTest::newRow("bool") << QVariant(true) << int(TSqlValue::Integer) << "integer"
+                          << QVariant(qlonglong(1));
+    QTest::newRow("double") << QVariant(2.5) << int(TSqlValue::Real) << "real" << QVariant(2.5);
+    QTest::newRow("text") << QVariant(QStringLiteral("晴 '1'")) << int(TSqlValue::Text) << "text"
+                          << QVariant(QStringLiteral("晴 '1'"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << int(TSqlValue::Text) << "text"
+                                << QVariant(QString(""));
+    // As Qt's driver binds them: a null text is NULL, not an empty text.
+    QTest::newRow("null text") << QVariant(QString()) << int(TSqlValue::Null) << "null"
+                               << QVariant();
+    QTest::newRow("null variant") << QVariant() << int(TSqlValue::Null) << "null" << QVariant();
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\1x", 3)) << int(TSqlValue::Blob) << "blob"
+                           << QVariant(QByteArray("\0\1x", 3));
+    QTest::newRow("unsigned beyond 64-bit signed")
+        << QVariant(qulonglong(18446744073709551615ull)) << int(TSqlValue::Text) << "text"
+        << QVariant(QStringLiteral("18446744073709551615"));
+}
+
+void TestWeatherDatabase::valuesAreStoredAsBound()
+{
+    QFETCH(QVariant, bound);
+    QFETCH(int, type);
+    QFETCH(QString, storageClass);
+    QFETCH(QVariant, read);
+    QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    TWeatherStatement s = RunStatement(db, "select ?1, typeof(?1)", {bound});
+    QVERIFY(s.next());
+    QCOMPARE(int(s.type(0)), type);
+    QCOMPARE(s.value(1).toString(), storageClass);
+    QCOMPARE(s.value(0), read);
+    QCOMPARE(s.isNull(0), !read.isValid());
+    QVERIFY(!s.next());
+}
+
+void TestWeatherDatabase::statementRunsAgainAndCountsChanges()
+{
+    QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    TWeatherStatement insert(db, WeatherSql::InsertProject, TWeatherStatement::Use::Kept);
+    for (int key = 1; key <= 3; ++key) {
+        insert.bindAll({key, QStringLiteral("N%1").arg(key), QStringLiteral("名%1").arg(key),
+                        QStringLiteral("地")});
+        insert.run();
+        QCOMPARE(insert.rowsAffected(), qint64(1));
+    }
+    TWeatherStatement update = RunStatement(db, "update ProjectInfo set ProjectPlace = ?", {"新"});
+    QCOMPARE(update.rowsAffected(), qint64(3));
+    QCOMPARE(RunStatement(db, WeatherSql::UpdateProject, {"", "", "", 99}).rowsAffected(),
+             qint64(0));
+
+    // Rows not read are dropped by reset(); the statement then runs again from its first row.
+    TWeatherStatement list(db, WeatherSql::ProjectList);
+    QVERIFY(list.next());
+    QCOMPARE(list.value(0).toInt(), 1);
+    list.reset();
+    QStringList names;
+    while (list.next())
+        names << list.value(QStringLiteral("ProjectName")).toString();
+    QCOMPARE(names, (QStringList {"名1", "名2", "名3"}));
+
+    // A moved statement is the same statement; the one moved from holds nothing.
+    TWeatherStatement moved = std::move(list);
+    moved.reset();
+    QVERIFY(moved.next());
+    QCOMPARE(moved.columnName(1), QStringLiteral("ProjectName"));
+    QCOMPARE(moved.columnIndex("projectname"), 1);
+    QCOMPARE(moved.columnIndex("NoSuchColumn"), -1);
+
+    // Failures name what failed, plainly.
+    try {
+        TWeatherStatement bad(db, "select * from NoSuchTable");
+        QFAIL("a statement on a table the file lacks must not prepare");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("语句无法执行")), qPrintable(e.message()));
+    }
+    try {
+        RunStatement(db, WeatherSql::InsertProject, {1, "", "重复", ""});
+        QFAIL("a second project of key 1 must be refused");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("语句执行失败")), qPrintable(e.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWeatherDatabase)

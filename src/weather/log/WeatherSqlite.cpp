@@ -13,7 +13,6 @@
 
 #include <sqlite3.h>
 
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -24,7 +23,7 @@ sqlite3 *reportedHandle(const QSqlDatabase &db)
 {
     const QSqlDriver *driver = db.driver();
     const QVariant handle = driver ? driver->handle() : QVariant();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
         return nullptr;
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
@@ -134,7 +133,8 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
     // never touch. Checked once per driver before the first handle is given out.
     sqlite3 *h = reportedHandle(db);
     if (!h) {
-        if (!db.driver() || std::strcmp(db.driver()->handle().typeName(), "sqlite3*") != 0)
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
             throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
         throw AppError(QStringLiteral("晴雨表数据库没有打开。"));
     }
