@@ -57,7 +57,7 @@ QSqlDatabase database()
 
 qlonglong scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query = RunStatement(db, sql, values);
+    TWeatherStatement query = RunStatement(db, sql, values);
     return query.next() ? query.value(0).toLongLong() : -1;
 }
 
@@ -66,16 +66,22 @@ qlonglong scalar(const QSqlDatabase &db, const QString &sql, const QVariantList 
 // at every call was a third of the run.
 QString contents(const QSqlDatabase &db)
 {
-    static QSqlQuery *const queries[] = {
-        new QSqlQuery(RunStatement(db, QStringLiteral("select * from ProjectInfo order by ProjectID"))),
-        new QSqlQuery(RunStatement(db, QStringLiteral("select * from WeatherRecord order by WeatherID"))),
+    static TWeatherStatement *const queries[] = {
+        new TWeatherStatement(db, "select * from ProjectInfo order by ProjectID",
+                              TWeatherStatement::Use::Kept),
+        new TWeatherStatement(db, "select * from WeatherRecord order by WeatherID",
+                              TWeatherStatement::Use::Kept),
     };
     QString out;
-    for (QSqlQuery *query : queries) {
-        if (!query->exec())
-            fuzz::fail("reading the database back", query->lastError().text());
-        const int columns = query->record().count();
-        while (query->next()) {
+    for (TWeatherStatement *query : queries) {
+        const int columns = query->columnCount();
+        bool row = false;
+        try {
+            row = query->next();
+        } catch (const AppError &e) {
+            fuzz::fail("reading the database back", e.message());
+        }
+        for (; row; row = query->next()) {
             for (int i = 0; i < columns; ++i)
                 out += query->value(i).toString() + u'|';
             out += u'\n';

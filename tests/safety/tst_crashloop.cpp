@@ -132,15 +132,18 @@ int runChild(int argc, char **argv)
         if (!ConnectSqliteFile(QStringLiteral("crash"), databaseFile(dir), &error))
             throw AppError(error);
         const QSqlDatabase db = QSqlDatabase::database(QStringLiteral("crash"), false);
-        QSqlQuery counted = RunStatement(
-            db, QStringLiteral("select count(*) from WeatherRecord where ProjectID = ?"), {kProject});
-        int record = counted.next() ? counted.value(0).toInt() : 0;
-        QSqlQuery imported = RunStatement(
-            db, QStringLiteral("select ProjectID from ProjectInfo where ProjectName = ?"),
-            {kImportName});
-        int importedID = imported.next() ? imported.value(0).toInt() : 0;
-        counted = QSqlQuery();
-        imported = QSqlQuery();
+        int record = 0;
+        int importedID = 0;
+        {
+            TWeatherStatement counted = RunStatement(
+                db, QStringLiteral("select count(*) from WeatherRecord where ProjectID = ?"),
+                {kProject});
+            record = counted.next() ? counted.value(0).toInt() : 0;
+            TWeatherStatement imported = RunStatement(
+                db, QStringLiteral("select ProjectID from ProjectInfo where ProjectName = ?"),
+                {kImportName});
+            importedID = imported.next() ? imported.value(0).toInt() : 0;
+        }
         report("ready");
 
         for (;;) {

@@ -6,20 +6,52 @@
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherErrors.h"
 #include "weather/log/WeatherReader.h"
+#include "weather/log/WeatherSqlite.h"
 #include "weather/log/WeatherStatements.h"
 #include "weather/log/WeatherTransaction.h"
 
 #include <QDate>
 #include <QRandomGenerator>
+#include <QSqlDriver>
+#include <QSqlDriverCreator>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 
 using weathertest::Db;
 
+struct sqlite3;
+Q_DECLARE_OPAQUE_POINTER(sqlite3 *)
+Q_DECLARE_METATYPE(sqlite3 *)
+
 namespace {
 
 const QString kConnection = QStringLiteral("weather-under-test");
+
+// A driver with an SQLite of its own, as a Qt built with SQLite inside would have: it reports a
+// handle of type sqlite3* that our libsqlite3 never opened (nothing is ever called on it).
+class OwnSqliteDriver : public QSqlDriver
+{
+public:
+    bool hasFeature(DriverFeature) const override { return false; }
+    bool open(const QString &, const QString &, const QString &, const QString &, int,
+              const QString &) override
+    {
+        setOpen(true);
+        setOpenError(false);
+        return true;
+    }
+    void close() override { setOpen(false); }
+    QSqlResult *createResult() const override { return nullptr; }
+    QVariant handle() const override
+    {
+        return QVariant::fromValue(reinterpret_cast<sqlite3 *>(const_cast<int *>(&m_connection)));
+    }
+
+private:
+    int m_connection = 0;
+};
+const QString kOwnSqliteDriver = QStringLiteral("TVN_OWN_SQLITE");
 
 QByteArray fileBytes(const QString &path)
 {
@@ -30,7 +62,7 @@ QByteArray fileBytes(const QString &path)
 // The month as the catalogue's statement gives it: the first row of each day.
 TMonthWeather monthByCatalogue(const QSqlDatabase &db, int project, int year, int month)
 {
-    QSqlQuery q = RunStatement(
+    TWeatherStatement q = RunStatement(
         db, QString::fromLatin1(WeatherSql::MonthRecords),
         {QString::asprintf("%04d", year), QString::asprintf("%02d", month), project});
     TMonthWeather m;
@@ -55,8 +87,8 @@ TWeatherCounts countsByCatalogue(const QSqlDatabase &db, int project, int year)
     TWeatherCounts counts;
     for (int code = 0; code < 6; ++code) {
         for (const char *sql : {WeatherSql::MorningCounts, WeatherSql::AfternoonCounts}) {
-            QSqlQuery q = RunStatement(db, QString::fromLatin1(sql),
-                                       {project, code, QString::asprintf("%04d", year)});
+            TWeatherStatement q = RunStatement(db, QString::fromLatin1(sql),
+                                               {project, code, QString::asprintf("%04d", year)});
             while (q.next()) {
                 const int month = q.value(QStringLiteral("WeatherMonth")).toString().toInt();
                 counts.addHalfDays(month, code, q.value(QStringLiteral("SL")).toInt());
@@ -110,6 +142,11 @@ private slots:
     void transactionLandsWholeOrNotAtAll();
     void driverTextsBecomePlainReasons_data();
     void driverTextsBecomePlainReasons();
+    void driverSharesOurSqlite();
+    void driverWithItsOwnSqliteIsRefused();
+    void valuesAreStoredAsBound_data();
+    void valuesAreStoredAsBound();
+    void statementRunsAgainAndCountsChanges();
 
 private:
     QString freshDatabase(bool withIndex = true);
@@ -278,8 +315,8 @@ void TestWeatherDatabase::readsUseTheDayIndex()
     QFETCH(QString, sql);
     QFETCH(QVariantList, values);
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
-    QSqlQuery plan = RunStatement(QSqlDatabase::database(kConnection, false),
-                                  QStringLiteral("explain query plan ") + sql, values);
+    TWeatherStatement plan = RunStatement(QSqlDatabase::database(kConnection, false),
+                                          QStringLiteral("explain query plan ") + sql, values);
     QStringList steps;
     while (plan.next())
         steps << plan.value(3).toString();
@@ -328,8 +365,8 @@ void TestWeatherDatabase::dateText()
     QCOMPARE(WeatherDateText(date), text);
     // SQLite's date() reads it back as the same day.
     QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
-    QSqlQuery q = RunStatement(QSqlDatabase::database(kConnection, false),
-                               QStringLiteral("select date(?)"), {text});
+    TWeatherStatement q = RunStatement(QSqlDatabase::database(kConnection, false),
+                                       QStringLiteral("select date(?)"), {text});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), text);
 }
@@ -392,7 +429,8 @@ void TestWeatherDatabase::textIsStoredExactly()
         const int key = NextProjectID(db);
         RunStatement(db, QString::fromLatin1(WeatherSql::InsertProject), {key, text, text, text});
         QCOMPARE(ReadProjectList(db).value(0).name, text);
-        QSqlQuery all = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectRow), {key});
+        TWeatherStatement all
+            = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectRow), {key});
         QVERIFY(all.next());
         QCOMPARE(all.value(QStringLiteral("ProjectNo")).toString(), text);
         QCOMPARE(all.value(QStringLiteral("ProjectPlace")).toString(), text);
@@ -427,8 +465,8 @@ void TestWeatherDatabase::statementsOn7March2014()
     RunStatement(db, QString::fromLatin1(WeatherSql::InsertRecord),
                  {NextWeatherID(db), 1, WeatherDateText(QDate(2014, 3, 7)), 0, 2});
 
-    QSqlQuery month = RunStatement(db, QString::fromLatin1(WeatherSql::MonthRecords),
-                                   {QStringLiteral("2014"), QStringLiteral("03"), 1});
+    TWeatherStatement month = RunStatement(db, QString::fromLatin1(WeatherSql::MonthRecords),
+                                           {QStringLiteral("2014"), QStringLiteral("03"), 1});
     QVERIFY(month.next());
     QCOMPARE(month.value(QStringLiteral("WeatherDay")).toString(), QStringLiteral("07"));
     QCOMPARE(month.value(QStringLiteral("WeatherDate")).toString(), QStringLiteral("2014-03-07"));
@@ -440,8 +478,8 @@ void TestWeatherDatabase::statementsOn7March2014()
           QVariantList {QStringLiteral("2014"), QStringLiteral("03"), 2}})
         QVERIFY(!RunStatement(db, QString::fromLatin1(WeatherSql::MonthRecords), values).next());
 
-    QSqlQuery morning = RunStatement(db, QString::fromLatin1(WeatherSql::MorningCounts),
-                                     {1, 0, QStringLiteral("2014")});
+    TWeatherStatement morning = RunStatement(db, QString::fromLatin1(WeatherSql::MorningCounts),
+                                             {1, 0, QStringLiteral("2014")});
     QVERIFY(morning.next());
     QCOMPARE(morning.value(QStringLiteral("WeatherMonth")).toString(), QStringLiteral("03"));
     QCOMPARE(morning.value(QStringLiteral("SL")).toInt(), 1);
@@ -615,7 +653,7 @@ void TestWeatherDatabase::transactionLandsWholeOrNotAtAll()
     QVERIFY(ConnectSqliteFile(kConnection, path));
     const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
     auto count = [&](const QString &sql) {
-        QSqlQuery q = RunStatement(db, sql);
+        TWeatherStatement q = RunStatement(db, sql);
         return q.next() ? q.value(0).toInt() : -1;
     };
     // A failure after the first statement leaves both tables as they were.
@@ -722,6 +760,140 @@ void TestWeatherDatabase::driverTextsBecomePlainReasons()
     // The driver's English never reaches the user.
     static const QRegularExpression english(QStringLiteral("[A-Za-z]{3,}"));
     QVERIFY2(!english.match(message).hasMatch(), qPrintable(message));
+}
+
+void TestWeatherDatabase::driverSharesOurSqlite()
+{
+    // The driver the weather log opens with makes its connections with our libsqlite3, so the
+    // handle it reports is one our library opened.
+    CheckSharedSqlite(QStringLiteral("QSQLITE"));
+    QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    QVERIFY(SqliteHandleOf(QSqlDatabase::database(kConnection, false)) != nullptr);
+}
+
+void TestWeatherDatabase::driverWithItsOwnSqliteIsRefused()
+{
+    QSqlDatabase::registerSqlDriver(kOwnSqliteDriver, new QSqlDriverCreator<OwnSqliteDriver>);
+    try {
+        CheckSharedSqlite(kOwnSqliteDriver);
+        QFAIL("a driver whose handles our libsqlite3 did not open must be refused");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("没有使用程序的 SQLite 库")),
+                 qPrintable(e.message()));
+        QVERIFY2(e.message().contains(kOwnSqliteDriver), qPrintable(e.message()));
+    }
+    // Opening the weather log through such a driver stops before any statement runs, with the
+    // same reason, and leaves the connection closed and the file as it was.
+    const QString path = freshDatabase();
+    const QByteArray before = fileBytes(path);
+    QSqlDatabase::addDatabase(kOwnSqliteDriver, kConnection);
+    QString reason;
+    QVERIFY(!ConnectSqliteFile(kConnection, path, &reason));
+    QVERIFY2(reason.contains(QStringLiteral("没有使用程序的 SQLite 库")), qPrintable(reason));
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    QVERIFY(!db.isOpen());
+    QCOMPARE(fileBytes(path), before);
+    // Every statement takes the handle the same way: none runs on the foreign handle.
+    QSqlDatabase opened = db;
+    QVERIFY(opened.open());
+    QVERIFY_THROWS_EXCEPTION(AppError, SqliteHandleOf(opened));
+    QVERIFY_THROWS_EXCEPTION(AppError, RunStatement(opened, WeatherSql::ProjectList));
+    QVERIFY_THROWS_EXCEPTION(AppError, TWeatherReader(kConnection).monthWeather(1, 2014, 3));
+    opened.close();
+}
+
+void TestWeatherDatabase::valuesAreStoredAsBound_data()
+{
+    QTest::addColumn<QVariant>("bound");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("storageClass");
+    QTest::addColumn<QVariant>("read");
+    QTest::newRow("int") << QVariant(-7) << int(TSqlValue::Integer) << "integer"
+                         << QVariant(qlonglong(-7));
+    QTest::newRow("long long") << QVariant(qlonglong(1) << 40) << int(TSqlValue::Integer)
+                               << "integer" << QVariant(qlonglong(1) << 40);
+    QTest::newRow("bool") << QVariant(true) << int(TSqlValue::Integer) << "integer"
+                          << QVariant(qlonglong(1));
+    QTest::newRow("double") << QVariant(2.5) << int(TSqlValue::Real) << "real" << QVariant(2.5);
+    QTest::newRow("text") << QVariant(QStringLiteral("晴 '1'")) << int(TSqlValue::Text) << "text"
+                          << QVariant(QStringLiteral("晴 '1'"));
+    QTest::newRow("empty text") << QVariant(QStringLiteral("")) << int(TSqlValue::Text) << "text"
+                                << QVariant(QString(""));
+    // As Qt's driver binds them: a null text is NULL, not an empty text.
+    QTest::newRow("null text") << QVariant(QString()) << int(TSqlValue::Null) << "null"
+                               << QVariant();
+    QTest::newRow("null variant") << QVariant() << int(TSqlValue::Null) << "null" << QVariant();
+    QTest::newRow("bytes") << QVariant(QByteArray("\0\1x", 3)) << int(TSqlValue::Blob) << "blob"
+                           << QVariant(QByteArray("\0\1x", 3));
+    QTest::newRow("unsigned beyond 64-bit signed")
+        << QVariant(qulonglong(18446744073709551615ull)) << int(TSqlValue::Text) << "text"
+        << QVariant(QStringLiteral("18446744073709551615"));
+}
+
+void TestWeatherDatabase::valuesAreStoredAsBound()
+{
+    QFETCH(QVariant, bound);
+    QFETCH(int, type);
+    QFETCH(QString, storageClass);
+    QFETCH(QVariant, read);
+    QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    TWeatherStatement s = RunStatement(db, "select ?1, typeof(?1)", {bound});
+    QVERIFY(s.next());
+    QCOMPARE(int(s.type(0)), type);
+    QCOMPARE(s.value(1).toString(), storageClass);
+    QCOMPARE(s.value(0), read);
+    QCOMPARE(s.isNull(0), !read.isValid());
+    QVERIFY(!s.next());
+}
+
+void TestWeatherDatabase::statementRunsAgainAndCountsChanges()
+{
+    QVERIFY(ConnectSqliteFile(kConnection, freshDatabase()));
+    const QSqlDatabase db = QSqlDatabase::database(kConnection, false);
+    TWeatherStatement insert(db, WeatherSql::InsertProject, TWeatherStatement::Use::Kept);
+    for (int key = 1; key <= 3; ++key) {
+        insert.bindAll({key, QStringLiteral("N%1").arg(key), QStringLiteral("名%1").arg(key),
+                        QStringLiteral("地")});
+        insert.run();
+        QCOMPARE(insert.rowsAffected(), qint64(1));
+    }
+    TWeatherStatement update = RunStatement(db, "update ProjectInfo set ProjectPlace = ?", {"新"});
+    QCOMPARE(update.rowsAffected(), qint64(3));
+    QCOMPARE(RunStatement(db, WeatherSql::UpdateProject, {"", "", "", 99}).rowsAffected(),
+             qint64(0));
+
+    // Rows not read are dropped by reset(); the statement then runs again from its first row.
+    TWeatherStatement list(db, WeatherSql::ProjectList);
+    QVERIFY(list.next());
+    QCOMPARE(list.value(0).toInt(), 1);
+    list.reset();
+    QStringList names;
+    while (list.next())
+        names << list.value(QStringLiteral("ProjectName")).toString();
+    QCOMPARE(names, (QStringList {"名1", "名2", "名3"}));
+
+    // A moved statement is the same statement; the one moved from holds nothing.
+    TWeatherStatement moved = std::move(list);
+    moved.reset();
+    QVERIFY(moved.next());
+    QCOMPARE(moved.columnName(1), QStringLiteral("ProjectName"));
+    QCOMPARE(moved.columnIndex("projectname"), 1);
+    QCOMPARE(moved.columnIndex("NoSuchColumn"), -1);
+
+    // Failures name what failed, plainly.
+    try {
+        TWeatherStatement bad(db, "select * from NoSuchTable");
+        QFAIL("a statement on a table the file lacks must not prepare");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("语句无法执行")), qPrintable(e.message()));
+    }
+    try {
+        RunStatement(db, WeatherSql::InsertProject, {1, "", "重复", ""});
+        QFAIL("a second project of key 1 must be refused");
+    } catch (const AppError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("语句执行失败")), qPrintable(e.message()));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWeatherDatabase)

@@ -37,13 +37,12 @@ void writeBytes(const QString &path, const QByteArray &bytes)
 // Every row of a table as text, in key order: what a statement reads back.
 QStringList rowsOf(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery q = RunStatement(db, sql, values);
+    TWeatherStatement q = RunStatement(db, sql, values);
     QStringList rows;
     while (q.next()) {
         QStringList cells;
-        const QSqlRecord r = q.record();
-        for (int i = 0; i < r.count(); ++i)
-            cells << (r.isNull(i) ? QStringLiteral("NULL") : r.value(i).toString());
+        for (int i = 0; i < q.columnCount(); ++i)
+            cells << (q.isNull(i) ? QStringLiteral("NULL") : q.value(i).toString());
         rows << cells.join(u'|');
     }
     return rows;
@@ -464,7 +463,7 @@ void TestWeatherProjectFile::importKeys()
     const QStringList keptRecords = rowsOf(db, othersRecords, {replaced});
     int expectedFirstWeatherID = 1;
     {
-        QSqlQuery q = RunStatement(
+        TWeatherStatement q = RunStatement(
             db, QStringLiteral("select max(WeatherID) from WeatherRecord where ProjectID <> ?"),
             {replaced});
         if (q.next() && !q.value(0).isNull())
@@ -686,6 +685,18 @@ void TestWeatherProjectFile::refused_data()
                                              << "计算列";
     QTest::newRow("value over the length limit") << "long value"
                                                  << "超过";
+    // What the file's schema may make SQLite build: each is refused by a limit of the read-only
+    // connection, and each would be taken without it.
+    QTest::newRow("table of 101 columns") << "wide"
+                                          << "";
+    QTest::newRow("schema statement over 100,000 bytes") << "long schema"
+                                                         << "";
+    QTest::newRow("expression 150 deep") << "deep"
+                                         << "";
+    QTest::newRow("eleven selects in one") << "compound"
+                                           << "";
+    QTest::newRow("function of nine arguments") << "arguments"
+                                                << "";
 }
 
 void TestWeatherProjectFile::refused()
@@ -738,6 +749,22 @@ void TestWeatherProjectFile::refused()
         } else if (kind == QLatin1String("long value")) {
             f.exec(QStringLiteral("update WeatherRecord set WeatherDate = ? where WeatherID = 105"),
                    {QString(ProjectFileMaxValueBytes + 1, u'x')});
+        } else if (kind == QLatin1String("wide")) {
+            for (int c = 5; c <= 101; ++c)
+                f.exec(QStringLiteral("alter table ProjectInfo add column Extra%1").arg(c));
+        } else if (kind == QLatin1String("long schema")) {
+            f.exec(QStringLiteral("create table Note(t /* %1 */)").arg(QString(100001, u'x')));
+        } else if (kind == QLatin1String("deep")) {
+            f.exec(QStringLiteral("create view Deep as select 1%1")
+                       .arg(QStringLiteral("+1").repeated(150)));
+        } else if (kind == QLatin1String("compound")) {
+            QStringList selects;
+            for (int i = 1; i <= 11; ++i)
+                selects << QStringLiteral("select %1").arg(i);
+            f.exec(QStringLiteral("create view Many as ")
+                   + selects.join(QStringLiteral(" union all ")));
+        } else if (kind == QLatin1String("arguments")) {
+            f.exec(QStringLiteral("create view Nine as select char(1, 2, 3, 4, 5, 6, 7, 8, 9)"));
         } else if (kind == QLatin1String("bad key")) {
             f.exec(QStringLiteral("create table P2(ProjectID, ProjectNo, ProjectName, "
                                   "ProjectPlace)"));

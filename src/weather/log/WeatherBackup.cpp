@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QUrl>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -46,9 +45,8 @@ class Handle
 public:
     Handle(const QString &path, int flags)
     {
-        const QByteArray uri = QByteArray("file:")
-            + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
-        m_rc = sqlite3_open_v2(uri.constData(), &m_db, flags | SQLITE_OPEN_URI, nullptr);
+        m_rc = sqlite3_open_v2(SqliteFileUri(path).constData(), &m_db, flags | SQLITE_OPEN_URI,
+                               nullptr);
         if (m_rc == SQLITE_OK)
             sqlite3_busy_timeout(m_db, WeatherBusyTimeoutMs);
     }
@@ -81,21 +79,16 @@ void readCounts(TWeatherBackupInfo &info)
     const QString name
         = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-        db.setDatabaseName(QStringLiteral("file:")
-                           + QString::fromLatin1(QUrl::toPercentEncoding(
-                               QFileInfo(info.path).absoluteFilePath(), "/"))
-                           + QStringLiteral("?mode=ro"));
+        QSqlDatabase db = SqliteFileConnection(name, info.path,
+                                               "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI", "mode=ro");
         if (db.open()) {
             try {
-                QSqlQuery projects
-                    = RunStatement(db, QString::fromLatin1(WeatherSql::CountProjects));
+                TWeatherStatement projects = RunStatement(db, WeatherSql::CountProjects);
                 if (projects.next())
-                    info.projects = projects.value(0).toInt();
-                QSqlQuery records = RunStatement(db, QString::fromLatin1(WeatherSql::CountRecords));
+                    info.projects = int(projects.toInt64(0));
+                TWeatherStatement records = RunStatement(db, WeatherSql::CountRecords);
                 if (records.next())
-                    info.records = records.value(0).toInt();
+                    info.records = int(records.toInt64(0));
             } catch (const AppError &) {
                 info.projects = info.records = -1;
             }
@@ -203,18 +196,16 @@ QString TWeatherBackups::restore(const QSqlDatabase &db, const QString &backupPa
     TWeatherBackupInfo info;
     info.path = backupPath;
     {
-        sqlite3_stmt *check = nullptr;
-        int rc = sqlite3_prepare_v2(from.get(), "pragma quick_check(1)", -1, &check, nullptr);
-        if (rc == SQLITE_OK)
-            rc = sqlite3_step(check);
-        const bool ok = rc == SQLITE_ROW
-            && qstrcmp(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)), "ok") == 0;
-        if (!ok && rc != SQLITE_ROW)
-            rc = sqlite3_extended_errcode(from.get());
-        sqlite3_finalize(check);
+        bool ok = false;
+        QString reason = PlainSqliteReason(SQLITE_CORRUPT);
+        try {
+            TWeatherStatement check(from.get(), WeatherSql::QuickCheck);
+            ok = check.next() && check.text(0) == "ok";
+        } catch (const AppError &) {
+            reason = PlainDatabaseReason(from.get(), "check backup");
+        }
         if (!ok)
-            refuse(rc == SQLITE_ROW ? PlainSqliteReason(SQLITE_CORRUPT)
-                                    : PlainDatabaseReason(from.get(), rc, "check backup"));
+            refuse(reason);
     }
     readCounts(info);
     if (info.projects < 0 || info.records < 0)

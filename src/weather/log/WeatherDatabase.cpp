@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherSqlite.h"
 #include "weather/log/WeatherStatements.h"
 
 #include <QDate>
@@ -15,7 +16,7 @@ namespace {
 
 int nextKey(const QSqlDatabase &db, const char *sql, const char *table)
 {
-    QSqlQuery query = RunStatement(db, QString::fromLatin1(sql));
+    TWeatherStatement query = RunStatement(db, sql);
     if (!query.next())
         return 1;
     const QVariant value = query.value(0);
@@ -34,11 +35,11 @@ int nextKey(const QSqlDatabase &db, const char *sql, const char *table)
 
 bool ConnectSqliteFile(const QString &connectionName, const QString &path, QString *error)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    if (db.isOpen())
-        db.close();
+    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
+    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
+    static const QByteArray options
+        = "QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=" + QByteArray::number(WeatherBusyTimeoutMs);
+    QSqlDatabase db = SqliteFileConnection(connectionName, path, options.constData(), "mode=rw");
     auto fail = [&](const QString &reason) {
         db.close();
         if (error)
@@ -47,24 +48,18 @@ bool ConnectSqliteFile(const QString &connectionName, const QString &path, QStri
     };
     if (!db.isValid())
         return fail(QStringLiteral("SQLite 数据库驱动不可用"));
-    // mode=rw: SQLite would otherwise create a missing file (a race with the check below).
-    // Another program holding the file is waited for about 2 s, then the statement fails plainly.
-    db.setConnectOptions(
-        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(WeatherBusyTimeoutMs));
-    db.setDatabaseName(
-        QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-        + QStringLiteral("?mode=rw"));
     if (!QFileInfo(path).isFile())
         return fail(QStringLiteral("%1 不存在").arg(path));
     if (!db.open())
         return fail(PlainDatabaseReason(db.lastError(), "open"));
-    // SQLite reads the file lazily: a file that is no database fails only at its first read.
-    QSqlQuery check(db);
-    if (!check.exec(QString::fromLatin1(WeatherSql::SchemaCheck))) {
-        const QString reason = PlainDatabaseReason(check.lastError(), "open");
-        check = QSqlQuery();
-        return fail(reason);
+    try {
+        // SQLite reads the file lazily: a file that is no database fails only at its first read.
+        const QString reason = TryStatement(db, WeatherSql::SchemaCheck, "open");
+        if (!reason.isEmpty())
+            return fail(reason);
+    } catch (const AppError &e) {
+        // The driver does not share our libsqlite3 (SqliteHandleOf).
+        return fail(e.message());
     }
     return true;
 }
@@ -83,15 +78,20 @@ QString DatabaseFilePath(const QSqlDatabase &db)
 
 bool EnsureWeatherIndex(const QSqlDatabase &db)
 {
+    return EnsureIndex(db, WeatherSql::DayIndexName, WeatherSql::CreateDayIndex);
+}
+
+bool EnsureIndex(const QSqlDatabase &db, const char *name, const char *createSql)
+{
     if (!db.isOpen())
         return false;
-    QSqlQuery query(db);
-    query.prepare(QString::fromLatin1(WeatherSql::IndexExists));
-    query.addBindValue(QString::fromLatin1(WeatherSql::DayIndexName));
-    if (query.exec() && query.next())
-        return true;
-    query.finish();
-    return query.exec(QString::fromLatin1(WeatherSql::CreateDayIndex));
+    try {
+        if (RunStatement(db, WeatherSql::IndexExists, {QString::fromLatin1(name)}).next())
+            return true;
+        return TryStatement(db, createSql, "create index").isEmpty();
+    } catch (const AppError &) {
+        return false;
+    }
 }
 
 QString ChangeToWeather(int code)
@@ -116,22 +116,6 @@ void RequireOpen(const QSqlDatabase &db)
                                   : QStringLiteral("晴雨表数据库没有打开：%1").arg(path));
 }
 
-QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    RequireOpen(db);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1。")
-                           .arg(PlainDatabaseReason(query.lastError(), "prepare")));
-    for (const QVariant &value : values)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw AppError(QStringLiteral("晴雨表数据库语句执行失败：%1。")
-                           .arg(PlainDatabaseReason(query.lastError(), "exec")));
-    return query;
-}
-
 int NextProjectID(const QSqlDatabase &db)
 {
     return nextKey(db, WeatherSql::MaxProjectID, "ProjectInfo");
@@ -144,7 +128,7 @@ int NextWeatherID(const QSqlDatabase &db)
 
 QList<TProjectItem> ReadProjectList(const QSqlDatabase &db)
 {
-    QSqlQuery query = RunStatement(db, QString::fromLatin1(WeatherSql::ProjectList));
+    TWeatherStatement query = RunStatement(db, WeatherSql::ProjectList);
     QList<TProjectItem> items;
     while (query.next())
         items.append({query.value(0).toInt(), query.value(1).toString()});

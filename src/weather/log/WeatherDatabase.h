@@ -3,9 +3,10 @@
 // The weather database: connections, keys, weather codes, date text and the one way statements
 // run. Logic only: failures are returned or raised, never shown; the weather page shows them.
 
+#include "weather/log/WeatherStore.h"
+
 #include <QList>
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariantList>
 
@@ -28,6 +29,9 @@ QString DatabaseFilePath(const QSqlDatabase &db);
 // Returns whether the index is there afterwards; a file that cannot take it (read-only, no
 // WeatherRecord table) is left as it is and is only slower to read.
 bool EnsureWeatherIndex(const QSqlDatabase &db);
+// Creates the index `name` by `createSql` unless the file has it; false when it is not there
+// afterwards (a refusal is an answer here, not an error).
+bool EnsureIndex(const QSqlDatabase &db, const char *name, const char *createSql);
 
 // 0 ... 5: 晴, 阴, 雨, 雪, 雾, 霾; any other code (-1 = none) gives empty text.
 QString ChangeToWeather(int code);
@@ -39,10 +43,9 @@ QString WeatherDateText(const QDate &date);
 // Raises AppError, naming the file, when the connection is not open.
 void RequireOpen(const QSqlDatabase &db);
 
-// Runs one statement with its values bound in order. Raises AppError naming the database's
-// complaint when the connection is not open or the statement fails. The query returned is
-// forward-only and positioned before its first row.
-QSqlQuery RunStatement(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// RunStatement (WeatherStore.h) runs one statement with its values bound in order. It raises
+// AppError naming the database's complaint when the connection is not open or the statement
+// fails; the statement returned is positioned before its first row.
 
 // The key of the next new project and the next new weather record: the table's highest key
 // plus one, 1 for an empty table (so the key of a deleted last row is taken again). Computed

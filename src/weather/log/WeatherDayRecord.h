@@ -5,6 +5,7 @@
 // index on the project and the day (as date() reads it) refuses a second one whatever writes it.
 
 #include "platform/core/AppError.h"
+#include "weather/log/WeatherStatements.h"
 
 #include <QSqlDatabase>
 
@@ -17,7 +18,7 @@ struct TDayRecordResult
 };
 
 // Name of the unique index on (ProjectID, date(WeatherDate)).
-inline constexpr const char *OneRecordPerDayIndexName = "WeatherRecord_One_Per_Day";
+inline constexpr const char *OneRecordPerDayIndexName = WeatherSql::OneRecordPerDayIndexName;
 
 // Gives the file the unique day index when it lacks it. Never deletes a row: a file that
 // already holds two records of one day (written by an older version) keeps them and gets the

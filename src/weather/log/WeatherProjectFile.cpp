@@ -10,11 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlQuery>
 #include <QTemporaryDir>
-#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -34,15 +31,6 @@ const QString kProjectName = QStringLiteral("ProjectName");
 const QString kWeatherID = QStringLiteral("WeatherID");
 const QString kWeatherDate = QStringLiteral("WeatherDate");
 
-// The statements that only project files need.
-// name: the type of the schema object of that name (letter case ignored, as SQL names are)
-const char *const kObjectType
-    = "select type from sqlite_master where name = ? collate nocase order by type = 'table' desc";
-// table name: its columns in their order
-const char *const kTableColumns = "select name from pragma_table_info(?)";
-// table name: its hidden and generated columns, which pragma_table_info does not list
-const char *const kHiddenColumns = "select name from pragma_table_xinfo(?) where hidden <> 0";
-
 // The columns of the weather log's schema; nothing else is ever read from a file.
 const QStringList kProjectSchema = {QStringLiteral("ProjectID"), QStringLiteral("ProjectNo"),
                                     QStringLiteral("ProjectName"), QStringLiteral("ProjectPlace")};
@@ -52,13 +40,13 @@ const QStringList kRecordSchema
 
 // Every value a row holds, checked before the row is kept: a stored text or blob is read whole
 // by SQLite whatever the length limit says.
-qsizetype rowBytes(sqlite3_stmt *s, int from, int to)
+qsizetype rowBytes(const TWeatherStatement &s, int from, int to)
 {
     qsizetype bytes = 0;
     for (int c = from; c < to; ++c) {
-        const int type = sqlite3_column_type(s, c);
-        if (type == SQLITE_TEXT || type == SQLITE_BLOB) {
-            const int size = sqlite3_column_bytes(s, c);
+        const TSqlValue::Type type = s.type(c);
+        if (type == TSqlValue::Text || type == TSqlValue::Blob) {
+            const int size = s.bytes(c);
             if (size > ProjectFileMaxValueBytes)
                 return -1;
             bytes += size + 5;
@@ -69,25 +57,6 @@ qsizetype rowBytes(sqlite3_stmt *s, int from, int to)
     return bytes;
 }
 
-// While a project file is read, SQLite may take at most this much memory more than it had:
-// what a value of a damaged or hostile file makes it allocate is refused (no memory) instead.
-class HeapLimit
-{
-public:
-    explicit HeapLimit(sqlite3_int64 budget)
-        : m_before(sqlite3_hard_heap_limit64(-1))
-    {
-        sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
-    }
-    ~HeapLimit() { sqlite3_hard_heap_limit64(m_before); }
-    HeapLimit(const HeapLimit &) = delete;
-    HeapLimit &operator=(const HeapLimit &) = delete;
-
-private:
-    sqlite3_int64 m_before;
-};
-const char *const kQuickCheck = "pragma quick_check(1)";
-
 QString quoted(const QString &name)
 {
     QString q = name;
@@ -97,7 +66,7 @@ QString quoted(const QString &name)
 
 QStringList tableColumns(const QSqlDatabase &db, const QString &table)
 {
-    QSqlQuery query = RunStatement(db, QString::fromLatin1(kTableColumns), {table});
+    TWeatherStatement query = RunStatement(db, WeatherSql::TableColumns, {table});
     QStringList names;
     while (query.next())
         names << query.value(0).toString();
@@ -118,118 +87,17 @@ bool hasColumn(const QStringList &columns, const QString &name)
     return columnIndex(columns, name) >= 0;
 }
 
-// One prepared statement, finalized when it goes.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const QString &sql)
-        : m_db(db)
-    {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_statement, nullptr)
-            != SQLITE_OK) {
-            sqlite3_finalize(m_statement);
-            throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1")
-                               .arg(PlainDatabaseReason(db, "prepare")));
-        }
-    }
-    ~Statement() { sqlite3_finalize(m_statement); }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-    sqlite3_stmt *get() const { return m_statement; }
-    // The next row: true on a row, false at the end; raises AppError on a failure.
-    bool next()
-    {
-        const int rc = sqlite3_step(m_statement);
-        if (rc == SQLITE_ROW)
-            return true;
-        if (rc == SQLITE_DONE)
-            return false;
-        ThrowStatementFailed(m_db);
-    }
-    // Runs a statement that gives no rows; its values stay bound for the next run.
-    void run()
-    {
-        if (sqlite3_step(m_statement) != SQLITE_DONE)
-            ThrowStatementFailed(m_db);
-        sqlite3_reset(m_statement);
-    }
-    // Text and blobs are copied: `value` may go before the statement runs.
-    void bind(int index, const TSqlValue &value)
-    {
-        int rc = SQLITE_OK;
-        switch (value.type) {
-        case TSqlValue::Integer:
-            rc = sqlite3_bind_int64(m_statement, index, value.integer);
-            break;
-        case TSqlValue::Real:
-            rc = sqlite3_bind_double(m_statement, index, value.real);
-            break;
-        case TSqlValue::Text:
-            rc = sqlite3_bind_text(m_statement, index, value.bytes.constData(),
-                                   int(value.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        case TSqlValue::Blob:
-            rc = sqlite3_bind_blob(m_statement, index, value.bytes.constData(),
-                                   int(value.bytes.size()), SQLITE_TRANSIENT);
-            break;
-        case TSqlValue::Null:
-            rc = sqlite3_bind_null(m_statement, index);
-            break;
-        }
-        if (rc != SQLITE_OK)
-            ThrowStatementFailed(m_db);
-    }
-    void bind(int index, qint64 value)
-    {
-        bind(index, TSqlValue {TSqlValue::Integer, value, 0, {}});
-    }
-
-    TSqlValue value(int column) const
-    {
-        sqlite3_stmt *s = m_statement;
-        switch (sqlite3_column_type(s, column)) {
-        case SQLITE_INTEGER:
-            return {TSqlValue::Integer, sqlite3_column_int64(s, column), 0, {}};
-        case SQLITE_FLOAT:
-            return {TSqlValue::Real, 0, sqlite3_column_double(s, column), {}};
-        case SQLITE_TEXT: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
-            return {TSqlValue::Text, 0, 0, QByteArray(text, sqlite3_column_bytes(s, column))};
-        }
-        case SQLITE_BLOB: {
-            const auto *blob = static_cast<const char *>(sqlite3_column_blob(s, column));
-            const int size = sqlite3_column_bytes(s, column);
-            return {TSqlValue::Blob, 0, 0, size > 0 ? QByteArray(blob, size) : QByteArray("")};
-        }
-        default:
-            return {};
-        }
-    }
-    QStringList columns(int from = 0) const
-    {
-        QStringList names;
-        for (int c = from; c < sqlite3_column_count(m_statement); ++c)
-            names << QString::fromUtf8(sqlite3_column_name(m_statement, c));
-        return names;
-    }
-
-private:
-    sqlite3 *m_db;
-    sqlite3_stmt *m_statement = nullptr;
-};
-
 // Every row the statement gives for the key.
-TSqlRows readRows(sqlite3 *db, const char *sql, qint64 key)
+TSqlRows readRows(const QSqlDatabase &db, const char *sql, qint64 key)
 {
-    Statement statement(db, QString::fromLatin1(sql));
+    TWeatherStatement statement(db, sql);
     statement.bind(1, key);
     TSqlRows rows;
     rows.columns = statement.columns();
     while (statement.next()) {
         rows.beginRow();
         for (int c = 0; c < rows.columns.size(); ++c)
-            rows.append(statement.value(c));
+            rows.append(statement.stored(c));
     }
     return rows;
 }
@@ -260,19 +128,20 @@ public:
                 m_sourceColumns << i;
             }
         }
-        QString sql = QStringLiteral("insert into ") + quoted(table);
+        QString sql;
         if (columns.isEmpty()) {
-            sql += QStringLiteral(" default values");
+            sql = QString::fromLatin1(WeatherSql::InsertDefaults).arg(quoted(table));
         } else {
             QStringList names, marks;
             for (const QString &column : std::as_const(columns)) {
                 names << quoted(column);
                 marks << QStringLiteral("?");
             }
-            sql += u'(' + names.join(QStringLiteral(", ")) + QStringLiteral(") values(")
-                + marks.join(QStringLiteral(", ")) + u')';
+            sql = QString::fromLatin1(WeatherSql::InsertColumns)
+                      .arg(quoted(table), names.join(QStringLiteral(", ")),
+                           marks.join(QStringLiteral(", ")));
         }
-        m_insert.emplace(SqliteHandleOf(db), sql);
+        m_insert.emplace(db, sql.toUtf8());
     }
 
     void append(const TSqlRows &rows, qsizetype row, std::initializer_list<qint64> fixedValues = {})
@@ -287,7 +156,7 @@ public:
     }
 
 private:
-    std::optional<Statement> m_insert;
+    std::optional<TWeatherStatement> m_insert;
     QList<int> m_sourceColumns;
     int m_fixedCount = 0;
 };
@@ -296,7 +165,7 @@ private:
 void copyRows(const QSqlDatabase &source, const char *sql, int projectId,
               const QSqlDatabase &target, const QString &table)
 {
-    const TSqlRows rows = readRows(SqliteHandleOf(source), sql, projectId);
+    const TSqlRows rows = readRows(source, sql, projectId);
     if (rows.rowCount() == 0)
         return;
     RowAppender appender(target, table, rows.columns);
@@ -443,44 +312,21 @@ private:
 // and nothing in its schema runs functions with side effects.
 QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
 {
-    QSqlDatabase db = QSqlDatabase::contains(connectionName)
-        ? QSqlDatabase::database(connectionName, false)
-        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-    if (db.isOpen())
-        db.close();
+    QSqlDatabase db = SqliteFileConnection(
+        connectionName, path, "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI", "mode=ro&immutable=1");
     if (!db.isValid())
         refuse(path, QStringLiteral("SQLite 驱动不可用"));
     if (!QFileInfo(path).isFile())
         refuse(path, QStringLiteral("文件不存在"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
-    db.setDatabaseName(
-        QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-        + QStringLiteral("?mode=ro&immutable=1"));
     if (!db.open()) {
         const QString reason = PlainDatabaseReason(db.lastError(), "open project file");
         db.close();
         refuse(path, reason);
     }
-    for (const char *pragma : {"pragma query_only = on", "pragma trusted_schema = off"}) {
-        QSqlQuery q(db);
-        q.exec(QString::fromLatin1(pragma));
-    }
-    // Nothing in the file may make SQLite build more than a record needs: a value, a statement
-    // of its schema, a table or an expression beyond these is refused by SQLite itself.
     try {
-        sqlite3 *handle = SqliteHandleOf(db);
-        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, ProjectFileMaxValueBytes);
-        sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
-        sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
-        sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
-        sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
-        sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
-        sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
-        sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
-        sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
+        for (const char *pragma : {WeatherSql::QueryOnly, WeatherSql::UntrustedSchema})
+            TryStatement(db, pragma, "project file");
+        LimitUntrustedSqlite(db, ProjectFileMaxValueBytes);
     } catch (const AppError &e) {
         db.close();
         refuse(path, e.message());
@@ -493,12 +339,12 @@ QSqlDatabase openReadOnly(const QString &connectionName, const QString &path)
 QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
 {
     try {
-        QSqlQuery check = RunStatement(db, QString::fromLatin1(kQuickCheck));
+        TWeatherStatement check = RunStatement(db, WeatherSql::QuickCheck);
         const QString verdict = check.next() ? check.value(0).toString() : QString();
         if (verdict != QLatin1String("ok"))
             refuse(path, QStringLiteral("文件已损坏（%1）").arg(verdict));
         for (const QString &table : {kProjectTable, kRecordTable}) {
-            QSqlQuery type = RunStatement(db, QString::fromLatin1(kObjectType), {table});
+            TWeatherStatement type = RunStatement(db, WeatherSql::ObjectType, {table});
             if (!type.next())
                 refuse(path, QStringLiteral("文件中没有 %1 表").arg(table));
             if (type.value(0).toString() != QLatin1String("table"))
@@ -515,7 +361,7 @@ QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
         // A generated column computes its value at every read, whatever that costs; a project
         // file never has one.
         for (const QString &table : {kProjectTable, kRecordTable}) {
-            QSqlQuery hidden = RunStatement(db, QString::fromLatin1(kHiddenColumns), {table});
+            TWeatherStatement hidden = RunStatement(db, WeatherSql::HiddenColumns, {table});
             if (hidden.next())
                 refuse(path,
                        QStringLiteral("%1 表中有隐藏列或计算列（%2）")
@@ -668,7 +514,7 @@ TExportResult ExportProjectFile(const QSqlDatabase &db, const QString &fileConne
 TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString &path)
 {
     ConnectionCloser closer(fileConnection);
-    const HeapLimit heapLimit(32 * 1024 * 1024);
+    const TSqliteHeapLimit heapLimit(32 * 1024 * 1024);
     const QSqlDatabase db = openReadOnly(fileConnection, path);
     const QStringList recordColumns = checkProjectFile(db, path);
     QStringList projectColumns;
@@ -680,22 +526,21 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
 
     TProjectFileContent content;
     try {
-        sqlite3 *handle = SqliteHandleOf(db);
         {
-            Statement projects(handle,
-                               QStringLiteral("select %1 from ProjectInfo limit 1")
-                                   .arg(schemaColumns(projectColumns, kProjectSchema)));
+            TWeatherStatement projects(db,
+                                       QString::fromLatin1(WeatherSql::FileProject)
+                                           .arg(schemaColumns(projectColumns, kProjectSchema))
+                                           .toUtf8());
             if (!projects.next())
                 return content;
             content.hasProject = true;
             content.project.columns = projects.columns();
-            const qsizetype bytes
-                = rowBytes(projects.get(), 0, int(content.project.columns.size()));
+            const qsizetype bytes = rowBytes(projects, 0, int(content.project.columns.size()));
             if (bytes < 0)
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
             content.project.beginRow(bytes);
             for (int c = 0; c < content.project.columns.size(); ++c)
-                content.project.append(projects.value(c));
+                content.project.append(projects.stored(c));
         }
         const TSqlValue key
             = content.project.at(0, columnIndex(content.project.columns, kProjectID));
@@ -710,14 +555,14 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
             refuse(path, QStringLiteral("项目没有名称"));
 
         // The day of each row comes first, read as the weather windows read it: date().
-        QString sql
-            = QStringLiteral("select %1, %2 from WeatherRecord where ProjectID = ?")
-                  .arg(hasColumn(recordColumns, kWeatherDate) ? QStringLiteral("date(WeatherDate)")
-                                                              : QStringLiteral("NULL"),
-                       schemaColumns(recordColumns, kRecordSchema));
+        QString sql = QString::fromLatin1(WeatherSql::FileRecords)
+                          .arg(hasColumn(recordColumns, kWeatherDate)
+                                   ? QString::fromLatin1(WeatherSql::DayOfRecord)
+                                   : QStringLiteral("NULL"),
+                               schemaColumns(recordColumns, kRecordSchema));
         if (hasColumn(recordColumns, kWeatherID))
-            sql += QStringLiteral(" order by WeatherID");
-        Statement rows(handle, sql);
+            sql += QString::fromLatin1(WeatherSql::FileRecordsOrder);
+        TWeatherStatement rows(db, sql.toUtf8());
         rows.bind(1, content.projectID);
         content.records.columns = rows.columns(1);
         const int columnCount = int(content.records.columns.size());
@@ -726,21 +571,20 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
         while (rows.next()) {
             if (++read > ProjectFileMaxRecords)
                 refuse(path, QStringLiteral("记录超过 %1 条").arg(ProjectFileMaxRecords));
-            if (sqlite3_column_type(rows.get(), 0) != SQLITE_NULL) {
-                const QByteArray day = QByteArray::fromRawData(
-                    reinterpret_cast<const char *>(sqlite3_column_text(rows.get(), 0)),
-                    sqlite3_column_bytes(rows.get(), 0));
+            if (!rows.isNull(0)) {
+                const QByteArrayView text = rows.text(0);
+                const QByteArray day = QByteArray::fromRawData(text.data(), text.size());
                 if (!days.insert(day)) {
                     ++content.duplicateDays;
                     continue;
                 }
             }
-            const qsizetype bytes = rowBytes(rows.get(), 1, columnCount + 1);
+            const qsizetype bytes = rowBytes(rows, 1, columnCount + 1);
             if (bytes < 0)
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
             content.records.beginRow(bytes);
             for (int c = 1; c <= columnCount; ++c)
-                content.records.append(rows.value(c));
+                content.records.append(rows.stored(c));
             if (content.records.packedSize() > ProjectFileMaxRecordBytes)
                 refuse(path,
                        QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));
@@ -761,8 +605,8 @@ TImportOutcome ImportProjectFile(const QSqlDatabase &db, const TProjectFileConte
         return outcome;
     TWeatherTransaction transaction(db);
     if (overwrite) {
-        RunStatement(db, QString::fromLatin1(WeatherSql::DeleteProject), {existingID});
-        RunStatement(db, QString::fromLatin1(WeatherSql::DeleteProjectRecords), {existingID});
+        RunStatement(db, WeatherSql::DeleteProject, {existingID});
+        RunStatement(db, WeatherSql::DeleteProjectRecords, {existingID});
     }
     // A new project never keeps the file's key: another project may have it.
     const int projectID

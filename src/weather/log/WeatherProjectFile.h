@@ -8,6 +8,7 @@
 // come from the receiving database's own schema, never from the file.
 
 #include "platform/core/AppError.h"
+#include "weather/log/WeatherStore.h"
 
 #include <QByteArray>
 #include <QList>
@@ -44,15 +45,7 @@ public:
     using AppError::AppError;
 };
 
-// One SQLite value exactly as stored: its storage class and its content (text as UTF-8).
-struct TSqlValue
-{
-    enum Type { Null, Integer, Real, Text, Blob };
-    Type type = Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray bytes;
-};
+// TSqlValue (WeatherStore.h): one SQLite value exactly as stored.
 
 // Rows read from a table: the column names and the values row after row, packed (a type byte,
 // then eight bytes of number or a length and the text) in blocks of 1 MB, so that a million

@@ -6,15 +6,8 @@
 #include "weather/log/WeatherTransaction.h"
 
 #include <QHash>
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace {
-
-QString sql(const char *statement)
-{
-    return QString::fromLatin1(statement);
-}
 
 bool blank(const QString &text)
 {
@@ -37,12 +30,11 @@ int TProjectRow::key() const
 
 QList<TProjectRow> ReadProjectTable(const QSqlDatabase &db)
 {
-    QSqlQuery query = RunStatement(db, sql(WeatherSql::ProjectTable));
-    const QSqlRecord columns = query.record();
-    const int id = columns.indexOf(QStringLiteral("ProjectID"));
-    const int no = columns.indexOf(QStringLiteral("ProjectNo"));
-    const int name = columns.indexOf(QStringLiteral("ProjectName"));
-    const int place = columns.indexOf(QStringLiteral("ProjectPlace"));
+    TWeatherStatement query = RunStatement(db, WeatherSql::ProjectTable);
+    const int id = query.columnIndex("ProjectID");
+    const int no = query.columnIndex("ProjectNo");
+    const int name = query.columnIndex("ProjectName");
+    const int place = query.columnIndex("ProjectPlace");
     QList<TProjectRow> rows;
     while (query.next()) {
         rows.append({query.value(id).toString(), query.value(no).toString(),
@@ -53,7 +45,7 @@ QList<TProjectRow> ReadProjectTable(const QSqlDatabase &db)
 
 bool ProjectNameExists(const QSqlDatabase &db, const QString &name)
 {
-    QSqlQuery query = RunStatement(db, sql(WeatherSql::ProjectNameExists), {name});
+    TWeatherStatement query = RunStatement(db, WeatherSql::ProjectNameExists, {name});
     return query.next();
 }
 
@@ -63,7 +55,7 @@ int insertUnderNextKey(const QSqlDatabase &db, const QString &no, const QString 
                        const QString &place)
 {
     const int key = NextProjectID(db);
-    RunStatement(db, sql(WeatherSql::InsertProject), {key, no, name, place});
+    RunStatement(db, WeatherSql::InsertProject, {key, no, name, place});
     return key;
 }
 
@@ -106,10 +98,10 @@ QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> 
         const TProjectRow *old = before.value(key);
         if (old && old->no == row.no && old->name == row.name && old->place == row.place)
             continue;
-        const QSqlQuery update
-            = RunStatement(db, sql(WeatherSql::UpdateProject), {row.no, row.name, row.place, key});
+        const TWeatherStatement update
+            = RunStatement(db, WeatherSql::UpdateProject, {row.no, row.name, row.place, key});
         // Deleted elsewhere since the list was read: saving it would report what did not happen.
-        if (update.numRowsAffected() == 0)
+        if (update.rowsAffected() == 0)
             throw TProjectGone(
                 QStringLiteral("项目“%1”已不存在（可能已在另一个窗口中删除），修改没有保存。"
                                "请关闭后重新打开项目工程管理。")
@@ -122,14 +114,14 @@ QList<int> SaveChangedProjects(const QSqlDatabase &db, const QList<TProjectRow> 
 void UpdateProject(const QSqlDatabase &db, int key, const QString &no, const QString &name,
                    const QString &place)
 {
-    RunStatement(db, sql(WeatherSql::UpdateProject), {no, name, place, key});
+    RunStatement(db, WeatherSql::UpdateProject, {no, name, place, key});
 }
 
 void DeleteProjectWithRecords(const QSqlDatabase &db, int key)
 {
     TWeatherTransaction transaction(db);
-    RunStatement(db, sql(WeatherSql::DeleteProject), {key});
-    RunStatement(db, sql(WeatherSql::DeleteProjectRecords), {key});
+    RunStatement(db, WeatherSql::DeleteProject, {key});
+    RunStatement(db, WeatherSql::DeleteProjectRecords, {key});
     transaction.commit();
 }
 

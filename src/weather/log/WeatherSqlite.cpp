@@ -2,56 +2,171 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
-#include "weather/log/WeatherErrors.h"
 
-#include <QByteArray>
+#include <QFileInfo>
+#include <QHash>
+#include <QList>
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QUrl>
+#include <QUuid>
 
 #include <sqlite3.h>
 
-#include <cstring>
-#include <limits>
+#include <mutex>
+
+namespace {
+
+// The handle a driver reports for an open connection; nullptr when it reports none of type
+// sqlite3*. Nothing is called on it here.
+sqlite3 *reportedHandle(const QSqlDatabase &db)
+{
+    const QSqlDriver *driver = db.driver();
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.constData());
+}
+
+// The connections our libsqlite3 opened while a check runs (its auto-extension list is ours
+// alone: another copy of SQLite never calls it).
+std::mutex g_openedMutex;
+QList<sqlite3 *> g_opened;
+
+int noteOpened(sqlite3 *db, const char **, const void *)
+{
+    const std::lock_guard lock(g_openedMutex);
+    g_opened.append(db);
+    return SQLITE_OK;
+}
+
+bool sawOpened(sqlite3 *db)
+{
+    const std::lock_guard lock(g_openedMutex);
+    return g_opened.contains(db);
+}
+
+void forgetOpened()
+{
+    const std::lock_guard lock(g_openedMutex);
+    g_opened.clear();
+}
+
+// The reason the driver cannot be used, empty when it shares our libsqlite3. Runs one at a
+// time (CheckSharedSqlite).
+QString sharedSqliteProblem(const QString &driverName)
+{
+    const auto entry = reinterpret_cast<void (*)()>(&noteOpened);
+    if (sqlite3_auto_extension(entry) != SQLITE_OK)
+        return QStringLiteral("无法检查 SQLite 驱动");
+    forgetOpened();
+    const QString name
+        = QStringLiteral("weather-sqlite-check-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString reason;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driverName, name);
+        db.setDatabaseName(QStringLiteral(":memory:"));
+        if (!db.isValid() || !db.open()) {
+            reason = QStringLiteral("SQLite 数据库驱动不可用");
+        } else {
+            sqlite3 *reported = reportedHandle(db);
+            if (!reported)
+                reason = QStringLiteral("%1 不是 SQLite 驱动").arg(driverName);
+            else if (!sawOpened(reported))
+                reason = QStringLiteral("Qt 的 SQLite 驱动（%1）没有使用程序的 SQLite 库（%2）")
+                             .arg(driverName, QLatin1String(sqlite3_libversion()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    sqlite3_cancel_auto_extension(entry);
+    forgetOpened();
+    return reason;
+}
+
+} // namespace
+
+QByteArray SqliteFileUri(const QString &path)
+{
+    return QByteArray("file:") + QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/");
+}
+
+QSqlDatabase SqliteFileConnection(const QString &connectionName, const QString &path,
+                                  const char *options, const char *uriQuery)
+{
+    QSqlDatabase db = QSqlDatabase::contains(connectionName)
+        ? QSqlDatabase::database(connectionName, false)
+        : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+    if (db.isOpen())
+        db.close();
+    db.setConnectOptions(QString::fromLatin1(options));
+    db.setDatabaseName(QString::fromLatin1(SqliteFileUri(path) + '?' + uriQuery));
+    return db;
+}
+
+void CheckSharedSqlite(const QString &driverName)
+{
+    static std::mutex mutex;
+    static QHash<QString, QString> answers;
+    QString reason;
+    {
+        const std::lock_guard lock(mutex);
+        const auto known = answers.constFind(driverName);
+        if (known != answers.cend()) {
+            reason = *known;
+        } else {
+            reason = sharedSqliteProblem(driverName);
+            answers.insert(driverName, reason);
+        }
+    }
+    if (!reason.isEmpty())
+        throw AppError(QStringLiteral("晴雨表数据库无法使用：%1。").arg(reason));
+}
 
 sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
 {
     RequireOpen(db);
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || std::strcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
-    sqlite3 *h = *static_cast<sqlite3 *const *>(handle.constData());
-    if (!h)
+    // The weather store runs its statements on the driver's own handle with the libsqlite3 we
+    // link. That is only sound while Qt's SQLite driver links that same shared libsqlite3 (as
+    // Debian's libqt6sql6-sqlite does): a driver with SQLite built in has handles of another
+    // copy of the library, whose structures and global state (heap limit, locks) ours must
+    // never touch. Checked once per driver before the first handle is given out.
+    sqlite3 *h = reportedHandle(db);
+    if (!h) {
+        const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+            throw AppError(QStringLiteral("晴雨表数据库不是 SQLite 连接。"));
         throw AppError(QStringLiteral("晴雨表数据库没有打开。"));
+    }
+    CheckSharedSqlite(db.driverName());
     return h;
 }
 
-void ThrowStatementFailed(sqlite3 *db)
+void LimitUntrustedSqlite(const QSqlDatabase &db, int maxValueBytes)
 {
-    throw AppError(
-        QStringLiteral("晴雨表数据库语句执行失败：%1。").arg(PlainDatabaseReason(db, "step")));
+    sqlite3 *handle = SqliteHandleOf(db);
+    sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueBytes);
+    sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, 100000);
+    sqlite3_limit(handle, SQLITE_LIMIT_COLUMN, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_EXPR_DEPTH, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_COMPOUND_SELECT, 10);
+    sqlite3_limit(handle, SQLITE_LIMIT_VDBE_OP, 25000);
+    sqlite3_limit(handle, SQLITE_LIMIT_FUNCTION_ARG, 8);
+    sqlite3_limit(handle, SQLITE_LIMIT_ATTACHED, 0);
+    sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 100);
+    sqlite3_limit(handle, SQLITE_LIMIT_VARIABLE_NUMBER, 10);
+    sqlite3_limit(handle, SQLITE_LIMIT_TRIGGER_DEPTH, 1);
 }
 
-int StoredWeatherCode(sqlite3_stmt *s, int column)
+// The heap limit is our libsqlite3's, so it holds for the driver's connections only because
+// they share it (CheckSharedSqlite).
+TSqliteHeapLimit::TSqliteHeapLimit(qint64 budget)
+    : m_before(sqlite3_hard_heap_limit64(-1))
 {
-    constexpr sqlite3_int64 low = std::numeric_limits<int>::min();
-    constexpr sqlite3_int64 high = std::numeric_limits<int>::max();
-    switch (sqlite3_column_type(s, column)) {
-    case SQLITE_INTEGER: {
-        const sqlite3_int64 v = sqlite3_column_int64(s, column);
-        return v >= low && v <= high ? int(v) : -1;
-    }
-    case SQLITE_FLOAT: {
-        const double v = sqlite3_column_double(s, column);
-        return v >= low && v <= high && v == double(sqlite3_int64(v)) ? int(v) : -1;
-    }
-    case SQLITE_TEXT: {
-        bool ok = false;
-        const int v = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(s, column)))
-                          .trimmed()
-                          .toInt(&ok);
-        return ok ? v : -1;
-    }
-    default:
-        return -1;
-    }
+    sqlite3_hard_heap_limit64(sqlite3_memory_used() + budget);
+}
+
+TSqliteHeapLimit::~TSqliteHeapLimit()
+{
+    sqlite3_hard_heap_limit64(m_before);
 }

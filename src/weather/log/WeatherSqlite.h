@@ -1,18 +1,53 @@
 #pragma once
 
-// The weather reads and the project file copy go to SQLite through the Qt connection's own
-// handle; these are the pieces they share.
+// The SQLite side of the weather store: the raw handle of a Qt connection, and the check that
+// makes taking it safe.
+
+#include <QtGlobal>
+
+#include <QString>
+
+#include <QByteArray>
+#include <QSqlDatabase>
 
 struct sqlite3;
-struct sqlite3_stmt;
-class QSqlDatabase;
 
-// The SQLite handle of an open Qt connection. Raises AppError when the connection is not open
-// or is no SQLite connection.
+// The SQLite handle of an open Qt connection. Raises AppError when the connection is not open,
+// is no SQLite connection, or its driver does not share our libsqlite3 (CheckSharedSqlite).
 sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
 
-// Raises AppError naming SQLite's last error on `db`.
-[[noreturn]] void ThrowStatementFailed(sqlite3 *db);
+// The named connection of Qt's SQLite driver on the file `path`, added when the process does
+// not have it yet and closed when it is open, set up but not opened: the file is named by an
+// absolute URI with `uriQuery` (mode=rw, mode=ro ...), `options` are the driver's. Every
+// weather connection on a file is made here.
+QSqlDatabase SqliteFileConnection(const QString &connectionName, const QString &path,
+                                  const char *options, const char *uriQuery);
+// The URI SqliteFileConnection names a file by, without its query.
+QByteArray SqliteFileUri(const QString &path);
 
-// A weather code as stored in `column`; NULL or anything that is no whole number means none (-1).
-int StoredWeatherCode(sqlite3_stmt *s, int column);
+// Whether the Qt SQL driver `driverName` makes its connections with the libsqlite3 this program
+// calls: a connection of the driver is opened on an empty in-memory database, and the handle
+// the driver reports must be one our libsqlite3 saw being opened. Raises AppError, naming the
+// driver and our library's version, when it is not (a driver with SQLite built in), or when
+// the driver cannot open a connection. Checked once per driver and process; the answer is kept.
+void CheckSharedSqlite(const QString &driverName);
+
+// Limits a connection on a file from outside (a project file): nothing in the file may make
+// SQLite build more than a record needs. A value over `maxValueBytes`, a statement of its
+// schema, a table or an expression beyond these is refused by SQLite itself. Raises AppError as
+// SqliteHandleOf.
+void LimitUntrustedSqlite(const QSqlDatabase &db, int maxValueBytes);
+
+// While it lives, SQLite may take at most `budget` bytes more than it had: what a value of a
+// damaged or hostile file makes it allocate is refused (no memory) instead.
+class TSqliteHeapLimit
+{
+public:
+    explicit TSqliteHeapLimit(qint64 budget);
+    ~TSqliteHeapLimit();
+    TSqliteHeapLimit(const TSqliteHeapLimit &) = delete;
+    TSqliteHeapLimit &operator=(const TSqliteHeapLimit &) = delete;
+
+private:
+    qint64 m_before;
+};

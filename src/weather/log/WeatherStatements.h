@@ -111,6 +111,55 @@ inline constexpr const char *CreateDayIndex
       "(ProjectID, date(WeatherDate), WeatherDate, Am, Pm)";
 // Any statement that reads the file's header and schema: fails on a file that is no database.
 inline constexpr const char *SchemaCheck = "select count(*) from sqlite_master";
+// One row, "ok" for an undamaged file.
+inline constexpr const char *QuickCheck = "pragma quick_check(1)";
+
+// ---- one record per day --------------------------------------------------------------------
+
+inline constexpr const char *OneRecordPerDayIndexName = "WeatherRecord_One_Per_Day";
+inline constexpr const char *CreateOneRecordPerDay
+    = "create unique index if not exists WeatherRecord_One_Per_Day on WeatherRecord "
+      "(ProjectID, date(WeatherDate))";
+// The day's records, oldest row first: date text, project key.
+inline constexpr const char *DayRows = "select rowid, WeatherID from WeatherRecord where "
+                                       "date(WeatherDate) = ? and ProjectID = ? order by rowid";
+// date text, project key, the row that stays
+inline constexpr const char *DeleteOtherDayRows
+    = "delete from WeatherRecord where date(WeatherDate) = ? and ProjectID = ? and rowid <> ?";
+
+// ---- transactions --------------------------------------------------------------------------
+
+// The write lock from the start (see TWeatherTransaction).
+inline constexpr const char *Begin = "BEGIN IMMEDIATE";
+inline constexpr const char *Commit = "COMMIT";
+inline constexpr const char *Rollback = "ROLLBACK";
+
+// ---- project files -------------------------------------------------------------------------
+//
+// Column lists come from the receiving database's schema (or the log's own), quoted; never
+// from the file. %1 and %2 are filled in by the project-file code.
+
+// name: the type of the schema object of that name (letter case ignored, as SQL names are)
+inline constexpr const char *ObjectType
+    = "select type from sqlite_master where name = ? collate nocase order by type = 'table' desc";
+// table name: its columns in their order
+inline constexpr const char *TableColumns = "select name from pragma_table_info(?)";
+// table name: its hidden and generated columns, which pragma_table_info does not list
+inline constexpr const char *HiddenColumns
+    = "select name from pragma_table_xinfo(?) where hidden <> 0";
+// A file opened to be read: no statement that writes, nothing in its schema with side effects.
+inline constexpr const char *QueryOnly = "pragma query_only = on";
+inline constexpr const char *UntrustedSchema = "pragma trusted_schema = off";
+// %1: the columns of the file's first project row
+inline constexpr const char *FileProject = "select %1 from ProjectInfo limit 1";
+// %1: the day as date() reads it (or NULL), %2: the record columns; project key
+inline constexpr const char *FileRecords = "select %1, %2 from WeatherRecord where ProjectID = ?";
+inline constexpr const char *FileRecordsOrder = " order by WeatherID";
+inline constexpr const char *DayOfRecord = "date(WeatherDate)";
+// %1: quoted table, %2: quoted columns, %3: one '?' per column
+inline constexpr const char *InsertColumns = "insert into %1(%2) values(%3)";
+// %1: quoted table
+inline constexpr const char *InsertDefaults = "insert into %1 default values";
 
 } // namespace WeatherSql
 

@@ -2,10 +2,8 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
-#include "weather/log/WeatherErrors.h"
-
-#include <QSqlError>
-#include <QSqlQuery>
+#include "weather/log/WeatherStatements.h"
+#include "weather/log/WeatherStore.h"
 
 TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db)
     : m_db(db)
@@ -15,10 +13,9 @@ TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db)
     // lock is taken at the start, so no other writer can slip in between the read and the write.
     // Another program holding the lock is waited for (the connection's busy time-out), then
     // refused; nothing has been changed then.
-    QSqlQuery begin(m_db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw AppError(QStringLiteral("晴雨表数据库无法开始修改：%1。")
-                           .arg(PlainDatabaseReason(begin.lastError(), "begin")));
+    const QString reason = TryStatement(m_db, WeatherSql::Begin, "begin");
+    if (!reason.isEmpty())
+        throw AppError(QStringLiteral("晴雨表数据库无法开始修改：%1。").arg(reason));
     m_open = true;
 }
 
@@ -30,20 +27,20 @@ TWeatherTransaction::~TWeatherTransaction()
 
 void TWeatherTransaction::rollback()
 {
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("ROLLBACK")))
-        PlainDatabaseReason(query.lastError(), "rollback");
     m_open = false;
+    try {
+        // A failure is logged; the transaction ends with the connection anyway.
+        TryStatement(m_db, WeatherSql::Rollback, "rollback");
+    } catch (const AppError &) {
+    }
 }
 
 void TWeatherTransaction::commit()
 {
     if (!m_open)
         return;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("COMMIT"))) {
-        const QString reason = PlainDatabaseReason(query.lastError(), "commit");
-        query = QSqlQuery();
+    const QString reason = TryStatement(m_db, WeatherSql::Commit, "commit");
+    if (!reason.isEmpty()) {
         rollback();
         throw AppError(QStringLiteral("晴雨表数据库无法保存修改：%1。").arg(reason));
     }

@@ -3,12 +3,11 @@
 #include "weather/log/MonthWeather.h"
 #include "weather/log/WeatherCounts.h"
 
+#include "weather/log/WeatherStore.h"
+
 #include <QString>
 
 #include <array>
-
-struct sqlite3;
-struct sqlite3_stmt;
 
 // One project's weather of one year, as the print window lays it out: the recorded days of
 // every month and the year's counts.
@@ -29,12 +28,11 @@ struct TWeatherYear
 // statement (the first row of a day is the day's record, as on the calendar) and the year's
 // counts from the same rows, counted as the page's count statements count: every row, each
 // half whose code equals 0 ... 5 adds half a day to its month and to the year. The statement
-// is kept prepared on the connection's SQLite handle, like the page's reads.
+// is kept prepared on the connection, like the page's reads.
 class TWeatherYearReader
 {
 public:
     explicit TWeatherYearReader(QString connectionName);
-    ~TWeatherYearReader();
     TWeatherYearReader(const TWeatherYearReader &) = delete;
     TWeatherYearReader &operator=(const TWeatherYearReader &) = delete;
 
@@ -45,11 +43,7 @@ public:
     void reset();
 
 private:
-    sqlite3 *openHandle();
-
-    QString m_connection;
-    sqlite3 *m_handle = nullptr;
-    sqlite3_stmt *m_rows = nullptr;
+    TKeptStatement m_rows;
 };
 
 // The same read with a reader of its own.
