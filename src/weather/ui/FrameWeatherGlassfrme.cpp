@@ -11,6 +11,7 @@
 #include "weather/ui/ProjectFileDialogs.h"
 #include "weather/log/WeatherBackup.h"
 #include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/ui/YearListModel.h"
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherDayRecord.h"
 #include "weather/log/WeatherProjectFile.h"
@@ -157,6 +158,12 @@ void TFrameWeatherGlassfrme::createControls()
     cbbYear->setObjectName(QStringLiteral("cbbYear"));
     cbbYear->setGeometry(48, 5, 86, 23);
     cbbYear->setAccessibleName(QStringLiteral("年度"));
+    // The years are made as the box shows them, and its width is fixed: nothing measures or
+    // stores every year of a wide span.
+    FYearItems = new TYearListModel(cbbYear);
+    cbbYear->setModel(FYearItems);
+    cbbYear->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbbYear->setMinimumContentsLength(4);
     lblYear->setBuddy(cbbYear);
     lblProjectName = new QLabel(QStringLiteral("项目名称"), pnlTop);
     lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
@@ -427,8 +434,9 @@ int TFrameWeatherGlassfrme::ReadYearSpan() const
     const int span = value.toString().trimmed().toInt(&ok);
     if (!ok)
         return 5;
-    // Years outside 1 ... 9999 have no calendar; a larger span adds nothing.
-    return std::min(span, 9999);
+    // Years outside 1 ... 9999 have no calendar: a larger span adds nothing, and any negative
+    // span leaves the box empty.
+    return std::clamp(span, -1, 9999);
 }
 
 void TFrameWeatherGlassfrme::AddComboBoxData()
@@ -436,19 +444,15 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
     operation([&] {
         {
             const QSignalBlocker blockYear(cbbYear), blockProject(cbbProjectName);
-            cbbYear->clear();
+            FYearItems->setRange(1, 0);
             cbbProjectName->clear();
         }
         const int thisYear = FToday().year();
         const int span = ReadYearSpan();
-        QStringList years;
-        for (int y = thisYear - span; y <= thisYear + span; ++y) {
-            if (y >= 1 && y <= 9999)
-                years << QString::number(y);
-        }
         {
+            // Years outside 1 ... 9999 have no calendar.
             const QSignalBlocker block(cbbYear);
-            cbbYear->addItems(years);
+            FYearItems->setRange(std::max(thisYear - span, 1), std::min(thisYear + span, 9999));
             cbbYear->setCurrentIndex(-1);
         }
         QList<TProjectItem> projects;
@@ -480,7 +484,7 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
             FCurrProjectID = 0;
             ShowProject();
         }
-        const int yearIndex = cbbYear->findText(QString::number(thisYear));
+        const int yearIndex = FYearItems->rowOfYear(thisYear);
         if (yearIndex >= 0)
             cbbYear->setCurrentIndex(yearIndex);
     });
