@@ -216,9 +216,16 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// Microseconds the last newPage() spent constructing the page (the main window builds it when
+// the program is idle, before the first opening).
+double g_constructionUs = 0;
+
 std::unique_ptr<TFrameWeatherGlassfrme> newPage()
 {
+    QElapsedTimer t;
+    t.start();
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return kToday; });
+    g_constructionUs = t.nsecsElapsed() / 1000.0;
     page->resize(899, 483);
     page->show();
     if (!QTest::qWaitForWindowExposed(page.get()))
@@ -331,10 +338,11 @@ int main(int argc, char **argv)
     // the program.
     page.reset();
     constexpr int pages = 60;
-    std::vector<double> initUs;
+    std::vector<double> initUs, constructionUs;
     bool shown = true;
     for (int i = 0; i < pages; ++i) {
         auto fresh = newPage();
+        constructionUs.push_back(g_constructionUs);
         QElapsedTimer t;
         t.start();
         fresh->InitData();
@@ -347,6 +355,8 @@ int main(int argc, char **argv)
     }
     std::sort(initUs.begin(), initUs.end());
     const Stat init {initUs[initUs.size() / 2], initUs.front()};
+    std::sort(constructionUs.begin(), constructionUs.end());
+    const Stat construction {constructionUs[constructionUs.size() / 2], constructionUs.front()};
 
     // Opening with the widest year span against the shipped one: new pages, alternating, each
     // initialised and painted once; then years changed by Home and End in each page's box.
@@ -442,6 +452,7 @@ int main(int argc, char **argv)
     ratio("first InitData / (month change + recount)",
           init.median / (monthChange.median + recount.median),
           init.min / (monthChange.min + recount.min), 2);
+    line("(building the page beforehand, when idle)", construction);
     line("raw first showing: open, month, counts", rawFirst);
     ratio("first InitData / raw first showing", init.median / rawFirst.median,
           init.min / rawFirst.min, 0);

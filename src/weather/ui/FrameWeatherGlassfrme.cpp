@@ -82,6 +82,9 @@ TFrameWeatherGlassfrme::TFrameWeatherGlassfrme(QWidget *parent, std::function<QD
     FReader = std::make_unique<TWeatherReader>(FUnicon1Name);
     FBackups = std::make_unique<TWeatherBackups>(PerUserDataFolder() + QStringLiteral("Backup"));
     createControls();
+    // The empty statistics table needs no data: it is built with the page, which the main
+    // window does when the program is idle, so the first opening only fills it.
+    InItCellData();
 }
 
 TFrameWeatherGlassfrme::~TFrameWeatherGlassfrme()
@@ -392,7 +395,6 @@ void TFrameWeatherGlassfrme::InitData()
             step([this] { AddComboBoxData(); });
             step([this] { SetMonthLocaleFocus(QString::number(FMonth)); });
             FbFirstInit = false;
-            step([this] { InItCellData(); });
             step([this] { CountCellData(); });
         });
     } catch (...) {

@@ -105,7 +105,7 @@ public:
     void GetCurrentMonthWeatherData();
     // Repaints the calendar from the page's state.
     void RepaintGrid();
-    // Builds the empty statistics table.
+    // Builds the empty statistics table (once, with the page).
     void InItCellData();
     // Fits the month columns of the statistics table to the printable width.
     void SetBestPageWith();
