@@ -15,9 +15,9 @@
 #include "ImportBench.h"
 
 #include "core/CoreCommon.h"
+#include "weather/log/WeatherStatements.h"
 #include "weather/ui/FrameWeatherGlassfrme.h"
 #include "weather/ui/WeatherCalendarGrid.h"
-#include "weather/log/WeatherStatements.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -402,8 +402,7 @@ int main(int argc, char **argv)
             fresh->StringGrid1->repaint();
         });
         if (fresh->FYear != (key & 1 ? first : last)) {
-            std::fprintf(stderr, "bench_weather: Home/End in the year box gave %d\n",
-                         fresh->FYear);
+            std::fprintf(stderr, "bench_weather: Home/End in the year box gave %d\n", fresh->FYear);
             std::exit(1);
         }
         return s;
@@ -468,7 +467,8 @@ int main(int argc, char **argv)
                     + QByteArray::number(imports.projects) + " projects")
              .constData(),
          {importStat.median * 1000, importStat.min * 1000});
-    line("raw bulk insert of the same rows", {rawInsertStat.median * 1000, rawInsertStat.min * 1000});
+    line("raw bulk insert of the same rows",
+         {rawInsertStat.median * 1000, rawInsertStat.min * 1000});
     ratio(".Qyb import / raw bulk insert", importStat.median / rawInsertStat.median,
           importStat.min / rawInsertStat.min, 1.5);
     std::printf("  medians of %d runs (first InitData: %d new pages; openings: %d pages each; "

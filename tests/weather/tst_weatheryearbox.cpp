@@ -195,8 +195,8 @@ void TestWeatherYearBox::modelFindsYearsByText()
     QFETCH(int, row);
     TYearListModel model;
     model.setRange(1, 9999);
-    const QModelIndexList found = model.match(model.index(0, 0), Qt::DisplayRole, text, 1,
-                                              Qt::MatchFlags::fromInt(flags));
+    const QModelIndexList found
+        = model.match(model.index(0, 0), Qt::DisplayRole, text, 1, Qt::MatchFlags::fromInt(flags));
     QCOMPARE(found.isEmpty() ? -1 : found.first().row(), row);
     // What the box's own lookup gives is the same.
     QComboBox box;
@@ -223,12 +223,12 @@ void TestWeatherYearBox::wideSpanFillsTheBox_data()
     QTest::addColumn<QString>("last");
     QTest::newRow("9999") << QStringLiteral("9999") << 9999 << QStringLiteral("1")
                           << QStringLiteral("9999");
-    QTest::newRow("beyond the calendar") << QStringLiteral("2147483647") << 9999
-                                         << QStringLiteral("1") << QStringLiteral("9999");
-    QTest::newRow("2013: reaches year 1") << QStringLiteral("2013") << 4027 << QStringLiteral("1")
-                                          << QStringLiteral("4027");
-    QTest::newRow("most negative: empty") << QStringLiteral("-2147483648") << 0 << QString()
-                                          << QString();
+    QTest::newRow("beyond the calendar")
+        << QStringLiteral("2147483647") << 9999 << QStringLiteral("1") << QStringLiteral("9999");
+    QTest::newRow("2013: reaches year 1")
+        << QStringLiteral("2013") << 4027 << QStringLiteral("1") << QStringLiteral("4027");
+    QTest::newRow("most negative: empty")
+        << QStringLiteral("-2147483648") << 0 << QString() << QString();
 }
 
 void TestWeatherYearBox::wideSpanFillsTheBox()

@@ -429,14 +429,14 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
 {
     operation([&] {
         {
-            const QSignalBlocker blockYear(cbbYear), blockProject(cbbProjectName);
-            FYearItems->setRange(1, 0);
+            const QSignalBlocker block(cbbProjectName);
             cbbProjectName->clear();
         }
         const int thisYear = FToday().year();
         const int span = ReadYearSpan();
         {
-            // Years outside 1 ... 9999 have no calendar.
+            // Years outside 1 ... 9999 have no calendar. The box is refilled without a change
+            // of its own: the selection of this year below is the change.
             const QSignalBlocker block(cbbYear);
             FYearItems->setRange(std::max(thisYear - span, 1), std::min(thisYear + span, 9999));
             cbbYear->setCurrentIndex(-1);

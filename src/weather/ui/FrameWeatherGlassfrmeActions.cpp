@@ -48,14 +48,13 @@ void TFrameWeatherGlassfrme::btn1Click()
         const QDate chosenDay(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day);
         if (!dialog.SetDate(chosenDay)) {
             // Refused rather than recording the nearest day the date box can show.
-            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                            QStringLiteral("无法记录%1的天气：选择时间只能在%2至%3之间。")
-                                .arg(chosenDay.toString(QStringLiteral("yyyy-MM-dd")),
-                                     dialog.dtpDate->minimumDate().toString(
-                                         QStringLiteral("yyyy-MM-dd")),
-                                     dialog.dtpDate->maximumDate().toString(
-                                         QStringLiteral("yyyy-MM-dd"))),
-                            QMessageBox::Ok, window());
+            QMessageBox box(
+                QMessageBox::Information, QStringLiteral("提示"),
+                QStringLiteral("无法记录%1的天气：选择时间只能在%2至%3之间。")
+                    .arg(chosenDay.toString(QStringLiteral("yyyy-MM-dd")),
+                         dialog.dtpDate->minimumDate().toString(QStringLiteral("yyyy-MM-dd")),
+                         dialog.dtpDate->maximumDate().toString(QStringLiteral("yyyy-MM-dd"))),
+                QMessageBox::Ok, window());
             box.setObjectName(QStringLiteral("dlgDateOutOfRange"));
             box.exec();
             return;
