@@ -2,16 +2,22 @@
 // the same process on the same file (the same libsqlite3 the Qt driver uses):
 //   1. a month change (the month list's focus moves) against a raw query of that month's rows;
 //   2. CountCellData against one raw GROUP BY query that gives the same 13 x 6 counts;
-//   3. the page's first initialisation against a month change plus a recount.
+//   3. the page's first initialisation against a month change plus a recount;
+//   4. opening the page (initialisation and first paint) with [Year] YearSpan=9999 against the
+//      same with the shipped span of 5, and a year change by Home/End in the year box of each;
+//   5. importing a .Qyb project file against a raw bulk insert of the same rows
+//      (ImportBench.h, with the defaults of bench_projectfile).
 //
 //   bench_weather [--projects N] [--days N] [--keep DIR]
 // Defaults: 100 projects x 10,000 days each (1,000,000 records, 1997-06-01 on) plus 10,000
 // noise records (other date forms, missing halves, projects that no longer exist).
 
+#include "ImportBench.h"
+
 #include "core/CoreCommon.h"
+#include "weather/log/WeatherStatements.h"
 #include "weather/ui/FrameWeatherGlassfrme.h"
 #include "weather/ui/WeatherCalendarGrid.h"
-#include "weather/log/WeatherStatements.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -210,9 +216,16 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
+// Microseconds the last newPage() spent constructing the page (the main window builds it when
+// the program is idle, before the first opening).
+double g_constructionUs = 0;
+
 std::unique_ptr<TFrameWeatherGlassfrme> newPage()
 {
+    QElapsedTimer t;
+    t.start();
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return kToday; });
+    g_constructionUs = t.nsecsElapsed() / 1000.0;
     page->resize(899, 483);
     page->show();
     if (!QTest::qWaitForWindowExposed(page.get()))
@@ -325,10 +338,11 @@ int main(int argc, char **argv)
     // the program.
     page.reset();
     constexpr int pages = 60;
-    std::vector<double> initUs;
+    std::vector<double> initUs, constructionUs;
     bool shown = true;
     for (int i = 0; i < pages; ++i) {
         auto fresh = newPage();
+        constructionUs.push_back(g_constructionUs);
         QElapsedTimer t;
         t.start();
         fresh->InitData();
@@ -341,6 +355,68 @@ int main(int argc, char **argv)
     }
     std::sort(initUs.begin(), initUs.end());
     const Stat init {initUs[initUs.size() / 2], initUs.front()};
+    std::sort(constructionUs.begin(), constructionUs.end());
+    const Stat construction {constructionUs[constructionUs.size() / 2], constructionUs.front()};
+
+    // Opening with the widest year span against the shipped one: new pages, alternating, each
+    // initialised and painted once; then years changed by Home and End in each page's box.
+    const QString settings = root + QStringLiteral("/System/NewSendConfig.ini");
+    auto writeSpan = [&](int span) {
+        QFile f(settings);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)
+            || f.write(QByteArray("[Year]\nYearSpan=") + QByteArray::number(span) + '\n') < 0) {
+            std::fprintf(stderr, "bench_weather: cannot write %s\n", qPrintable(settings));
+            std::exit(1);
+        }
+    };
+    constexpr int spanPages = 20;
+    std::vector<double> narrowUs, wideUs;
+    for (int i = 0; i < 2 * spanPages; ++i) {
+        const bool wide = i & 1;
+        writeSpan(wide ? 9999 : 5);
+        auto fresh = newPage();
+        QElapsedTimer t;
+        t.start();
+        fresh->InitData();
+        fresh->repaint();
+        (wide ? wideUs : narrowUs).push_back(t.nsecsElapsed() / 1000.0);
+        if (fresh->cbbYear->count() != (wide ? 9999 : 11)
+            || fresh->cbbYear->currentText() != QLatin1String("2014")) {
+            std::fprintf(stderr, "bench_weather: the year box holds %d years at %s\n",
+                         int(fresh->cbbYear->count()), qPrintable(fresh->cbbYear->currentText()));
+            return 1;
+        }
+    }
+    auto stat = [](std::vector<double> us) {
+        std::sort(us.begin(), us.end());
+        return Stat {us[us.size() / 2], us.front()};
+    };
+    const Stat openNarrow = stat(narrowUs), openWide = stat(wideUs);
+    auto yearKeys = [&](int span, int first, int last) {
+        writeSpan(span);
+        auto fresh = newPage();
+        fresh->InitData();
+        int key = 0;
+        const Stat s = measure(40, [&] {
+            QTest::keyClick(fresh->cbbYear, key++ & 1 ? Qt::Key_End : Qt::Key_Home);
+            fresh->StringGrid1->repaint();
+        });
+        if (fresh->FYear != (key & 1 ? first : last)) {
+            std::fprintf(stderr, "bench_weather: Home/End in the year box gave %d\n", fresh->FYear);
+            std::exit(1);
+        }
+        return s;
+    };
+    const Stat keysNarrow = yearKeys(5, 2009, 2019);
+    const Stat keysWide = yearKeys(9999, 1, 9999);
+    QFile::remove(settings);
+    QFile::copy(QStringLiteral(TVN_SYSTEM_DIR "/NewSendConfig.ini"), settings);
+
+    const TImportFigures imports = MeasureProjectFileImport("bench_weather", 3650, 20, 15);
+    const Stat importStat {TImportFigures::median(imports.importMs),
+                           TImportFigures::best(imports.importMs)};
+    const Stat rawInsertStat {TImportFigures::median(imports.rawMs),
+                              TImportFigures::best(imports.rawMs)};
 
     // Ratios of medians and, as a check on a busy machine, of the fastest runs.
     auto line = [](const char *what, const Stat &s, const char *plan = nullptr) {
@@ -350,7 +426,7 @@ int main(int argc, char **argv)
     auto ratio = [](const char *what, double median, double fastest, double limit) {
         std::printf("  => %-41s %6.2f x (fastest runs %5.2f x)", what, median, fastest);
         if (limit > 0)
-            std::printf(", limit %.0f x", limit);
+            std::printf(", limit %g x", limit);
         std::printf("\n");
     };
     const Stat rawMonth {std::min(rawPlainMonth.median, rawSameMonth.median),
@@ -375,10 +451,29 @@ int main(int argc, char **argv)
     ratio("first InitData / (month change + recount)",
           init.median / (monthChange.median + recount.median),
           init.min / (monthChange.min + recount.min), 2);
+    line("(building the page beforehand, when idle)", construction);
     line("raw first showing: open, month, counts", rawFirst);
     ratio("first InitData / raw first showing", init.median / rawFirst.median,
           init.min / rawFirst.min, 0);
-    std::printf("  medians of %d runs (first InitData: %d new pages)\n", runs, pages);
+    line("opening with YearSpan 5 (InitData, paint)", openNarrow);
+    line("opening with YearSpan 9999 (InitData, paint)", openWide);
+    ratio("opening YearSpan 9999 / YearSpan 5", openWide.median / openNarrow.median,
+          openWide.min / openNarrow.min, 1.5);
+    line("Home/End in the year box, YearSpan 5", keysNarrow);
+    line("Home/End in the year box, YearSpan 9999", keysWide);
+    ratio("Home/End YearSpan 9999 / YearSpan 5", keysWide.median / keysNarrow.median,
+          keysWide.min / keysNarrow.min, 0);
+    line(QByteArray(".Qyb import, " + QByteArray::number(imports.days) + " records into "
+                    + QByteArray::number(imports.projects) + " projects")
+             .constData(),
+         {importStat.median * 1000, importStat.min * 1000});
+    line("raw bulk insert of the same rows",
+         {rawInsertStat.median * 1000, rawInsertStat.min * 1000});
+    ratio(".Qyb import / raw bulk insert", importStat.median / rawInsertStat.median,
+          importStat.min / rawInsertStat.min, 1.5);
+    std::printf("  medians of %d runs (first InitData: %d new pages; openings: %d pages each; "
+                "imports: %zu runs)\n",
+                runs, pages, spanPages, imports.importMs.size());
     sqlite3_close(raw);
     return 0;
 }

@@ -322,10 +322,15 @@ QSize TCellControl::sizeHint() const
 void TCellControl::updateLayout()
 {
     const bool tabs = m_model.showSheetLabel;
+    // A hidden tab bar is left alone, and unchanged margins are not set again: laying either
+    // out would be most of the work here.
+    if (tabs && m_tabs->tabText(0) != m_model.sheetName)
+        m_tabs->setTabText(0, m_model.sheetName);
     const int tabH = tabs ? m_tabs->sizeHint().height() : 0;
-    m_tabs->setTabText(0, m_model.sheetName);
-    m_tabs->setVisible(tabs);
-    setViewportMargins(0, 0, 0, tabH);
+    if (m_tabs->isHidden() == tabs)
+        m_tabs->setVisible(tabs);
+    if (viewportMargins() != QMargins(0, 0, 0, tabH))
+        setViewportMargins(0, 0, 0, tabH);
     if (tabs) {
         const QRect vp = viewport()->geometry();
         m_tabs->setGeometry(vp.left(), vp.bottom() + 1, std::min(vp.width(), 200), tabH);

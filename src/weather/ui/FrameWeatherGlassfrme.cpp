@@ -7,29 +7,20 @@
 #include "shell/GuardedAction.h"
 #include "shell/MenuButton.h"
 #include "shell/UiFont.h"
-#include "weather/log/ColumnFit.h"
-#include "weather/ui/ProjectFileDialogs.h"
 #include "weather/log/WeatherBackup.h"
 #include "weather/ui/WeatherCalendarGrid.h"
+#include "weather/ui/WeatherStatisticsSheet.h"
+#include "weather/ui/YearListModel.h"
 #include "weather/log/WeatherDatabase.h"
-#include "weather/log/WeatherDayRecord.h"
-#include "weather/log/WeatherProjectFile.h"
 #include "weather/log/WeatherReader.h"
-#include "weather/ui/frmWeatherChoice.h"
-#include "weather/ui/frmWeatherPrint.h"
-#include "weather/ui/frmWeatherProject.h"
-#include "weather/ui/frmWeatherRestore.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
-#include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -53,14 +44,8 @@ constexpr int kTopHeight = 33;
 constexpr int kSplitterHeight = 3;
 constexpr int kBottomHeight = 206;
 constexpr int kMonthListWidth = 65;
-// What the fitting rule adds to the month columns' sum before it scales them to the paper.
-constexpr int kFitReserve = 316;
-constexpr int kTableFontSize = 9;
 // Text of the top bar's labels and of the month list, in pixels.
 constexpr int kSmallTextPixels = 12;
-
-const char *const kMonthNames[12] = {"一月", "二月", "三月", "四月", "五月",   "六月",
-                                     "七月", "八月", "九月", "十月", "十一月", "十二月"};
 
 // Month list cells: teal text on white; the focused row white on green.
 class MonthListDelegate : public QStyledItemDelegate
@@ -97,6 +82,9 @@ TFrameWeatherGlassfrme::TFrameWeatherGlassfrme(QWidget *parent, std::function<QD
     FReader = std::make_unique<TWeatherReader>(FUnicon1Name);
     FBackups = std::make_unique<TWeatherBackups>(PerUserDataFolder() + QStringLiteral("Backup"));
     createControls();
+    // The empty statistics table needs no data: it is built with the page, which the main
+    // window does when the program is idle, so the first opening only fills it.
+    InItCellData();
 }
 
 TFrameWeatherGlassfrme::~TFrameWeatherGlassfrme()
@@ -157,6 +145,12 @@ void TFrameWeatherGlassfrme::createControls()
     cbbYear->setObjectName(QStringLiteral("cbbYear"));
     cbbYear->setGeometry(48, 5, 86, 23);
     cbbYear->setAccessibleName(QStringLiteral("年度"));
+    // The years are made as the box shows them, and its width is fixed: nothing measures or
+    // stores every year of a wide span.
+    FYearItems = new TYearListModel(cbbYear);
+    cbbYear->setModel(FYearItems);
+    cbbYear->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbbYear->setMinimumContentsLength(4);
     lblYear->setBuddy(cbbYear);
     lblProjectName = new QLabel(QStringLiteral("项目名称"), pnlTop);
     lblProjectName->setObjectName(QStringLiteral("lblProjectName"));
@@ -238,7 +232,7 @@ void TFrameWeatherGlassfrme::createControls()
     lstMonth->setTabKeyNavigation(false);
     lstMonth->setItemDelegate(new MonthListDelegate(lstMonth));
     for (int m = 0; m < 12; ++m) {
-        auto *name = new QTableWidgetItem(QString::fromUtf8(kMonthNames[m]));
+        auto *name = new QTableWidgetItem(WeatherStatisticsSheet::monthName(m + 1));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         lstMonth->setItem(m, 0, name);
         auto *id = new QTableWidgetItem;
@@ -401,7 +395,6 @@ void TFrameWeatherGlassfrme::InitData()
             step([this] { AddComboBoxData(); });
             step([this] { SetMonthLocaleFocus(QString::number(FMonth)); });
             FbFirstInit = false;
-            step([this] { InItCellData(); });
             step([this] { CountCellData(); });
         });
     } catch (...) {
@@ -427,28 +420,25 @@ int TFrameWeatherGlassfrme::ReadYearSpan() const
     const int span = value.toString().trimmed().toInt(&ok);
     if (!ok)
         return 5;
-    // Years outside 1 ... 9999 have no calendar; a larger span adds nothing.
-    return std::min(span, 9999);
+    // Years outside 1 ... 9999 have no calendar: a larger span adds nothing, and any negative
+    // span leaves the box empty.
+    return std::clamp(span, -1, 9999);
 }
 
 void TFrameWeatherGlassfrme::AddComboBoxData()
 {
     operation([&] {
         {
-            const QSignalBlocker blockYear(cbbYear), blockProject(cbbProjectName);
-            cbbYear->clear();
+            const QSignalBlocker block(cbbProjectName);
             cbbProjectName->clear();
         }
         const int thisYear = FToday().year();
         const int span = ReadYearSpan();
-        QStringList years;
-        for (int y = thisYear - span; y <= thisYear + span; ++y) {
-            if (y >= 1 && y <= 9999)
-                years << QString::number(y);
-        }
         {
+            // Years outside 1 ... 9999 have no calendar. The box is refilled without a change
+            // of its own: the selection of this year below is the change.
             const QSignalBlocker block(cbbYear);
-            cbbYear->addItems(years);
+            FYearItems->setRange(std::max(thisYear - span, 1), std::min(thisYear + span, 9999));
             cbbYear->setCurrentIndex(-1);
         }
         QList<TProjectItem> projects;
@@ -480,7 +470,7 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
             FCurrProjectID = 0;
             ShowProject();
         }
-        const int yearIndex = cbbYear->findText(QString::number(thisYear));
+        const int yearIndex = FYearItems->rowOfYear(thisYear);
         if (yearIndex >= 0)
             cbbYear->setCurrentIndex(yearIndex);
     });
@@ -647,76 +637,19 @@ void TFrameWeatherGlassfrme::StringGrid1DblClick()
 
 // ---- statistics table ----------------------------------------------------------------------
 
-// The table is built on the control's sheet model directly, with the control's operations in
-// comments, and the control lays itself out once at the end: each operation of the control
-// would lay it out again.
+// The table is built on the control's sheet model directly, and the control lays itself out
+// once at the end: each operation of the control would lay it out again.
 void TFrameWeatherGlassfrme::InItCellData()
 {
-    SheetModel &m = Cell1->model();
-    m.showSheetLabel = false; // ShowSheetLabel(0, 0)
-    m.showHScroll = false; // ShowHScroll(0, 0)
-    m.showTopLabel = false; // ShowTopLabel(0, 0)
-    m.showSideLabel = false; // ShowSideLabel(0, 0)
-    m.printOrient = 1; // PrintSetOrient(1)
-    m.setColumnCount(15); // SetCols(15, 0)
-    m.setRowCount(8); // SetRows(8, 0)
-    m.setColumnWidth(1, 160); // SetColWidth(0, 160, 1, 0)
-    SetBestPageWith();
-    m.setGridLineColor(QColor(192, 192, 192)); // SetSheetGridLineColor(0, ...)
-    m.drawBorder(1, 1, 14, 7, 0, 1, -1); // DrawGridLine(1, 1, 14, 7, 0, 1, -1)
-    const int teal = m.findColorIndex(kTeal, true); // FindColorIndex(teal, 1)
-    m.setRowHeight(1, 23); // SetRowHeight(1, 23, 1, 0)
-    for (int col = 1; col <= 14; ++col) {
-        QString text;
-        if (col == 1)
-            text = QStringLiteral("单位:天");
-        else if (col == 14)
-            text = QStringLiteral("全年合计");
-        else
-            text = QString::fromUtf8(kMonthNames[col - 2]);
-        m.setText(col, 1, text); // S
-        m.setAlignment(col, 1, 36); // SetCellAlign
-        m.setTextColor(col, 1, teal); // SetCellTextColor
-        // "全年合计" fits the fitted month column only in the smaller size.
-        m.setFontSize(col, 1, kTableFontSize);
-    }
-    for (int row = 2; row <= 7; ++row)
-        m.setRowHeight(row, 25);
-    for (int code = 0; code < WeatherKindCount; ++code) {
-        const int row = code + 2;
-        const QString picture
-            = ProgramPath(QStringLiteral("System/Weather/pic/%1.bmp").arg(ChangeToWeather(code)));
-        // AddImage; the format is known, which spares probing every image reader.
-        QImage bitmap;
-        if (QFileInfo(picture).isFile() && bitmap.load(picture, "BMP")) {
-            const int image = m.addImage(bitmap);
-            if (image >= 0)
-                m.setCellImage(1, row, image, 0, 0, 2); // SetCellImage(1, row, 0, image, 0, 0, 2)
-        }
-        m.setText(1, row, ChangeToWeather(code) + QStringLiteral("  "));
-        m.setTextColor(1, row, teal);
-        m.setAlignment(1, row, 34);
-        m.setFontSize(1, row, kTableFontSize);
-    }
-    m.readOnly = true; // WorkbookReadonly
-    // A screen reader reads each count with its month and its kind.
-    m.headingRows = {1};
-    m.headingColumns = {1};
+    WeatherStatisticsSheet::build(Cell1->model(), [](int code) {
+        return ProgramPath(QStringLiteral("System/Weather/pic/%1.bmp").arg(ChangeToWeather(code)));
+    });
     Cell1->modelChanged();
 }
 
 void TFrameWeatherGlassfrme::SetBestPageWith()
 {
-    SheetModel &m = Cell1->model();
-    QList<int> widths;
-    for (int col = 2; col <= 14; ++col)
-        widths.append(m.columnWidth(col));
-    const int available = m.paperWidth() - m.margin(0) - m.margin(2) - m.columnWidth(1);
-    const QList<int> fitted = FitColumnWidths(widths, available, kFitReserve);
-    if (fitted == widths)
-        return;
-    for (int col = 2; col <= 14; ++col)
-        m.setColumnWidth(col, fitted[col - 2]);
+    WeatherStatisticsSheet::fitColumns(Cell1->model());
 }
 
 void TFrameWeatherGlassfrme::CountCellData()
@@ -724,226 +657,7 @@ void TFrameWeatherGlassfrme::CountCellData()
     operation([&] {
         FWeatherRecords.clear();
         step([this] { FWeatherRecords = FReader->yearCounts(FCurrProjectID, FYear); });
-        SheetModel &m = Cell1->model();
-        const int teal = m.findColorIndex(kTeal, true);
-        for (int i = 1; i <= TWeatherCounts::YearRow; ++i) {
-            for (int k = 0; k < TWeatherCounts::Kinds; ++k) {
-                m.setNumber(i + 1, k + 2, FWeatherRecords.at(i, k)); // D
-                m.setAlignment(i + 1, k + 2, 36);
-                m.setTextColor(i + 1, k + 2, teal);
-                m.setFontSize(i + 1, k + 2, kTableFontSize);
-            }
-        }
-        m.readOnly = true;
+        WeatherStatisticsSheet::writeCounts(Cell1->model(), FWeatherRecords);
         Cell1->viewport()->update();
-    });
-}
-
-// ---- buttons and menu ----------------------------------------------------------------------
-
-void TFrameWeatherGlassfrme::btn1Click()
-{
-    operation([&] {
-        if (!FCanRecord) {
-            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                            QStringLiteral("请先选择记录天气的具体日期！"), QMessageBox::Ok,
-                            window());
-            box.setObjectName(QStringLiteral("dlgSelectDay"));
-            box.exec();
-            return;
-        }
-        const int day = StringGrid1->cells.dayAt(StringGrid1->row(), StringGrid1->col());
-        bool projectGone = false;
-        TfrmWeatherChoice dialog(window());
-        dialog.SetConnection(Unicon1());
-        for (int i = 0; i < cbbProjectName->count(); ++i)
-            dialog.cbbProjectName->addItem(cbbProjectName->itemText(i),
-                                           cbbProjectName->itemData(i));
-        dialog.cbbProjectName->setCurrentIndex(cbbProjectName->currentIndex());
-        const QDate chosenDay(StringGrid1->cells.iYear, StringGrid1->cells.iMonth, day);
-        if (!dialog.SetDate(chosenDay)) {
-            // Refused rather than recording the nearest day the date box can show.
-            QMessageBox box(QMessageBox::Information, QStringLiteral("提示"),
-                            QStringLiteral("无法记录%1的天气：选择时间只能在%2至%3之间。")
-                                .arg(chosenDay.toString(QStringLiteral("yyyy-MM-dd")),
-                                     dialog.dtpDate->minimumDate().toString(
-                                         QStringLiteral("yyyy-MM-dd")),
-                                     dialog.dtpDate->maximumDate().toString(
-                                         QStringLiteral("yyyy-MM-dd"))),
-                            QMessageBox::Ok, window());
-            box.setObjectName(QStringLiteral("dlgDateOutOfRange"));
-            box.exec();
-            return;
-        }
-        dialog.FbSave = false;
-        // The dialog writes (the day, or a project made in it): the day's copy comes first.
-        BackUpOncePerDay();
-        dialog.exec();
-
-        const int chosen = dialog.cbbProjectName->currentIndex();
-        if (chosen >= 0 && dialog.FbSave) {
-            const int key = dialog.cbbProjectName->itemData(chosen).toInt();
-            FCurrProjectID = key;
-            // A failed write leaves the page as it was; the project list is still copied back.
-            step([&] {
-                try {
-                    RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
-                                     dialog.PmCode());
-                } catch (const TProjectGone &) {
-                    projectGone = true;
-                    throw;
-                }
-                GetCurrentMonthWeatherData();
-                RepaintGrid();
-                CountCellData();
-            });
-        }
-
-        // The user may have created a project in the dialog.
-        const int oldIndex = cbbProjectName->currentIndex();
-        const QVariant oldKey = cbbProjectName->currentData();
-        {
-            const QSignalBlocker block(cbbProjectName);
-            cbbProjectName->clear();
-            for (int i = 0; i < dialog.cbbProjectName->count(); ++i)
-                cbbProjectName->addItem(dialog.cbbProjectName->itemText(i),
-                                        dialog.cbbProjectName->itemData(i));
-            cbbProjectName->setCurrentIndex(chosen);
-        }
-        if (projectGone) {
-            // Deleted elsewhere: the boxes show the projects as they are now.
-            step([this] { AddComboBoxData(); });
-            step([this] { cbbProjectNamePropertiesChange(); });
-        } else if (cbbProjectName->currentIndex() != oldIndex
-                   || cbbProjectName->currentData() != oldKey) {
-            cbbProjectNamePropertiesChange();
-        }
-    });
-}
-
-void TFrameWeatherGlassfrme::btn2Click()
-{
-    pm1->popup(QCursor::pos() + QPoint(-30, 12));
-}
-
-void TFrameWeatherGlassfrme::N1Click()
-{
-    {
-        TfrmWeatherProject dialog(window());
-        dialog.SetConnection(Unicon1());
-        dialog.FBeforeSave = [this] { BackUpOncePerDay(); };
-        // A deletion that cannot be backed up first does not happen.
-        dialog.FBeforeDelete = [this] { FBackups->backUp(Unicon1()); };
-        dialog.InitData();
-        dialog.exec();
-    }
-    // Names, new projects and deletions show at once.
-    AddComboBoxData();
-}
-
-void TFrameWeatherGlassfrme::N4Click()
-{
-    QString name
-        = AskExportFileName(window(), ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
-    if (name.isEmpty())
-        return;
-    name = ProjectFileName(name);
-    if (QFileInfo::exists(name)
-        && AskQuestion(name + QStringLiteral("已存在,是否覆盖?"), false, 1) != Answer::Yes)
-        return;
-    const QString templ = ProgramPath(QStringLiteral("System/Weather/QybMb.db"));
-    switch (ExportProjectFile(Unicon1(), FUniconTempName, FCurrProjectID, templ, name)) {
-    case TExportResult::TemplateMissing:
-        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出模板丢失，不能导出！"));
-        return;
-    case TExportResult::CopyFailed:
-        ShowWarning(QStringLiteral("创建晴雨表工程文件失败,请重试！"));
-        return;
-    case TExportResult::ConnectFailed:
-        ShowConnectionFailure();
-        return;
-    case TExportResult::Done:
-        break;
-    }
-    ShowProjectFileNotice(window(), QStringLiteral("晴雨表导出成功!"), QMessageBox::Information);
-}
-
-void TFrameWeatherGlassfrme::N5Click()
-{
-    operation([&] {
-        const QString folder = ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程"));
-        const QString path
-            = AskImportFileName(window(), QFileInfo(folder).isDir() ? folder : ProgramDirectory());
-        if (path.isEmpty())
-            return;
-        if (!QFileInfo(path).isFile()) {
-            ShowProjectFileNotice(window(), path + QStringLiteral(" 晴雨表工程不存在,请确认!"));
-            return;
-        }
-        TProjectFileContent file;
-        try {
-            file = ReadProjectFile(FUniconTempName, path);
-        } catch (const TProjectFileRefused &refused) {
-            ShowWarning(refused.message());
-            return;
-        }
-        if (file.hasProject) {
-            int existing = -1;
-            for (int i = 0; i < cbbProjectName->count() && existing < 0; ++i) {
-                if (cbbProjectName->itemText(i).compare(file.projectName, Qt::CaseInsensitive) == 0)
-                    existing = i;
-            }
-            if (existing >= 0) {
-                const QString question
-                    = file.projectName + QStringLiteral("晴雨表已存在,是否覆盖?");
-                if (AskQuestion(question, false, 1) != Answer::Yes)
-                    return;
-                const int existingID = cbbProjectName->itemData(existing).toInt();
-                FBackups->backUp(Unicon1());
-                ImportProjectFile(Unicon1(), file, existingID, true);
-            } else {
-                // An import that cannot be backed up first does not happen.
-                FBackups->backUp(Unicon1());
-                ImportProjectFile(Unicon1(), file, 0, false);
-            }
-        }
-        // The page holds the keys as they are now, even when the selected name is the same.
-        step([this] { AddComboBoxData(); });
-        step([this] { cbbProjectNamePropertiesChange(); });
-        ShowProjectFileNotice(window(), QStringLiteral("晴雨表导入成功!"),
-                              QMessageBox::Information);
-    });
-}
-
-void TFrameWeatherGlassfrme::N7Click()
-{
-    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
-                              cbbProjectName->currentText().trimmed(), FYear, false);
-}
-
-void TFrameWeatherGlassfrme::N8Click()
-{
-    TfrmWeatherPrint::Execute(this, FUnicon1Name, FCurrProjectID,
-                              cbbProjectName->currentText().trimmed(), FYear, true);
-}
-
-void TFrameWeatherGlassfrme::N9Click()
-{
-    RequireOpen(Unicon1());
-    // The page's own statements let go of the log before it may be replaced.
-    FReader->reset();
-    bool restored = false;
-    {
-        TfrmWeatherRestore dialog(FBackups.get(), Unicon1(), window());
-        dialog.InitData();
-        dialog.exec();
-        restored = dialog.Restored();
-    }
-    if (!restored)
-        return;
-    operation([&] {
-        // Every project and record may be another now.
-        step([this] { AddComboBoxData(); });
-        step([this] { cbbProjectNamePropertiesChange(); });
     });
 }

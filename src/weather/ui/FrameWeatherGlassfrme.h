@@ -24,6 +24,7 @@ class TCellControl;
 class TWeatherCalendarGrid;
 class TWeatherBackups;
 class TWeatherReader;
+class TYearListModel;
 
 // The weather page: one project's weather of one month as a calendar with year-wide week
 // numbers, the year statistics below it, and the entry point of every weather window. It owns
@@ -104,7 +105,7 @@ public:
     void GetCurrentMonthWeatherData();
     // Repaints the calendar from the page's state.
     void RepaintGrid();
-    // Builds the empty statistics table.
+    // Builds the empty statistics table (once, with the page).
     void InItCellData();
     // Fits the month columns of the statistics table to the printable width.
     void SetBestPageWith();
@@ -159,6 +160,7 @@ private:
     QString FUnicon1Name;
     QString FUniconTempName;
     std::unique_ptr<TWeatherReader> FReader;
+    TYearListModel *FYearItems = nullptr; // the year box's items
     std::unique_ptr<TWeatherBackups> FBackups;
     bool FInitialised = false;
     bool FSplitterMoved = false;
