@@ -44,6 +44,10 @@ function(tvn_test name)
     target_link_libraries(${name} PRIVATE tvn_settings Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     tvn_test_paths(${name} TVN_SYSTEM_DIR "${TVN_SYSTEM_DIR}")
+    # A test includes its own moc file, so the generated moc collection is empty: loading the
+    # precompiled header for it would cost seconds for nothing.
+    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
