@@ -6,8 +6,7 @@ bash scripts/setup-deps.sh
 BUILD_DIR=${BUILD_DIR:-build}
 # Benchmarks are built by scripts/bench.sh; the suite does not need them.
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=${BUILD_TYPE:-Debug} -DTVN_BUILD_BENCH=OFF
-# One job more than cores keeps them busy while another job waits for the disk.
-cmake --build "$BUILD_DIR" --parallel "$(( $(nproc) + 1 ))"
+cmake --build "$BUILD_DIR" --parallel "$(nproc)"
 export QT_QPA_PLATFORM=offscreen
 export QTWEBENGINE_DISABLE_SANDBOX=1
 # Most tests spend their time waiting (on processes, servers, time-outs), so three per core
