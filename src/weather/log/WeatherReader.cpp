@@ -58,13 +58,8 @@ TWeatherCounts TWeatherReader::yearCounts(int projectId, int year)
     TWeatherCounts counts;
     if (year < 0 || year > 9999)
         return counts;
-    char from[16], to[16];
-    std::snprintf(from, sizeof from, "%04d-00-00", year);
-    std::snprintf(to, sizeof to, "%04d-99-99", year);
     const auto end = qScopeGuard([&s] { s.reset(); });
-    s.bind(1, projectId);
-    s.bindText(2, from);
-    s.bindText(3, to);
+    BindProjectYear(s, projectId, year);
     while (s.next()) {
         const QByteArrayView monthText = s.text(0);
         const int month = monthText.isEmpty() ? 0 : std::atoi(monthText.data());

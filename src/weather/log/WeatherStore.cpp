@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <limits>
 #include <utility>
 
@@ -390,4 +391,14 @@ void TKeptStatement::reset()
 {
     m_statement.reset();
     m_handle = nullptr;
+}
+
+void BindProjectYear(TWeatherStatement &s, int projectId, int year)
+{
+    char from[16], to[16];
+    std::snprintf(from, sizeof from, "%04d-00-00", year);
+    std::snprintf(to, sizeof to, "%04d-99-99", year);
+    s.bind(1, projectId);
+    s.bindText(2, from);
+    s.bindText(3, to);
 }

@@ -115,6 +115,10 @@ private:
     qint64 m_changes = 0;
 };
 
+// Binds ?1 to the project and ?2, ?3 to the text range [Y-00-00, Y-99-99] that holds every
+// date (yyyy-MM-dd) of `year` (0 ... 9999), as the year reads bind them.
+void BindProjectYear(TWeatherStatement &s, int projectId, int year);
+
 // Runs one statement with its values bound in order (RunStatement in WeatherDatabase.h is this).
 TWeatherStatement RunStatement(const QSqlDatabase &db, QByteArrayView sql,
                                const QVariantList &values = {});

@@ -4,7 +4,6 @@
 
 #include <QScopeGuard>
 
-#include <cstdio>
 
 namespace {
 
@@ -36,13 +35,8 @@ TWeatherYear TWeatherYearReader::read(int projectId, int year)
         return result;
     // date() is NULL or the ten characters yyyy-MM-dd, so the year is the text range
     // [Y-00-00, Y-99-99], and month and day are characters 6-7 and 9-10.
-    char from[16], to[16];
-    std::snprintf(from, sizeof from, "%04d-00-00", year);
-    std::snprintf(to, sizeof to, "%04d-99-99", year);
     const auto end = qScopeGuard([&s] { s.reset(); });
-    s.bind(1, projectId);
-    s.bindText(2, from);
-    s.bindText(3, to);
+    BindProjectYear(s, projectId, year);
     while (s.next()) {
         const QByteArrayView day = s.text(0);
         if (day.size() != 10)
