@@ -30,9 +30,11 @@ struct TableLayout
     QHash<quint64, int> anchorIndex;
 };
 
-QHash<const TCellControl *, TableLayout> &layouts()
+// Keyed by the control as a QObject: the interface forgets its control's entry while the
+// control is being destroyed, when it is no longer a TCellControl.
+QHash<const QObject *, TableLayout> &layouts()
 {
-    static QHash<const TCellControl *, TableLayout> all;
+    static QHash<const QObject *, TableLayout> all;
     return all;
 }
 
@@ -236,7 +238,7 @@ CellControlAccessible::~CellControlAccessible()
         if (QAccessible::accessibleInterface(id) == iface)
             QAccessible::deleteAccessibleInterface(id);
     }
-    layouts().remove(static_cast<const TCellControl *>(object()));
+    layouts().remove(object());
 }
 
 void CellControlAccessible::install()
