@@ -63,6 +63,21 @@ std::vector<Record> tenYears(int days)
 
 // Writes `projects` projects (keys from `firstKey`) with the records each, keys from
 // `firstWeatherID`, into an SQLite file made from the schema.
+// One project's days through a prepared WeatherRecord insert; `id` moves past them.
+void insertRecords(sqlite3 *db, sqlite3_stmt *record, const std::vector<Record> &records, int &id,
+                   int projectKey)
+{
+    for (const Record &r : records) {
+        sqlite3_bind_int(record, 1, id++);
+        sqlite3_bind_int(record, 2, projectKey);
+        sqlite3_bind_text(record, 3, r.date.constData(), -1, SQLITE_STATIC);
+        sqlite3_bind_int(record, 4, r.am);
+        sqlite3_bind_int(record, 5, r.pm);
+        check(sqlite3_step(record), db, "insert record");
+        sqlite3_reset(record);
+    }
+}
+
 void writeDatabase(const QString &path, int firstKey, int projects,
                    const std::vector<Record> &records, int firstWeatherID)
 {
@@ -88,15 +103,7 @@ void writeDatabase(const QString &path, int firstKey, int projects,
         sqlite3_bind_text(project, 4, "工地", -1, SQLITE_STATIC);
         check(sqlite3_step(project), db, "insert project");
         sqlite3_reset(project);
-        for (const Record &r : records) {
-            sqlite3_bind_int(record, 1, id++);
-            sqlite3_bind_int(record, 2, key);
-            sqlite3_bind_text(record, 3, r.date.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_int(record, 4, r.am);
-            sqlite3_bind_int(record, 5, r.pm);
-            check(sqlite3_step(record), db, "insert record");
-            sqlite3_reset(record);
-        }
+        insertRecords(db, record, records, id, key);
     }
     sqlite3_finalize(project);
     sqlite3_finalize(record);
@@ -179,15 +186,7 @@ TImportFigures MeasureProjectFileImport(const char *program, int days, int proje
                                  &record, nullptr),
               db, "prepare");
         int id = projects * days + 1;
-        for (const Record &r : records) {
-            sqlite3_bind_int(record, 1, id++);
-            sqlite3_bind_int(record, 2, projects + 1);
-            sqlite3_bind_text(record, 3, r.date.constData(), -1, SQLITE_STATIC);
-            sqlite3_bind_int(record, 4, r.am);
-            sqlite3_bind_int(record, 5, r.pm);
-            check(sqlite3_step(record), db, "insert record");
-            sqlite3_reset(record);
-        }
+        insertRecords(db, record, records, id, projects + 1);
         sqlite3_finalize(project);
         sqlite3_finalize(record);
         exec(db, "commit");
