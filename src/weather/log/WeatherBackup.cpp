@@ -3,12 +3,16 @@
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherLogCopy.h"
+#include "weather/log/WeatherServer.h"
 #include "weather/log/WeatherSqlite.h"
 #include "weather/log/WeatherStatements.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlError>
 #include <QUuid>
 
 #include <sqlite3.h>
@@ -122,9 +126,34 @@ QString TWeatherBackups::newFilePath() const
     return path;
 }
 
+namespace {
+
+// A server log's backup: an SQLite log holding all of it, copied as one moment.
+void copyServerLog(const QSqlDatabase &db, const QString &working)
+{
+    const QString name
+        = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
+    QString reason;
+    try {
+        if (!CreateSqliteLog(name, working, &reason))
+            throw AppError(QStringLiteral("晴雨表数据库无法备份：%1。").arg(reason));
+        CopyWeatherLog(db, QSqlDatabase::database(name, false), false);
+    } catch (const AppError &) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+        QFile::remove(working);
+        throw;
+    }
+    QSqlDatabase::database(name, false).close();
+    QSqlDatabase::removeDatabase(name);
+}
+
+} // namespace
+
 QString TWeatherBackups::backUp(const QSqlDatabase &db)
 {
-    sqlite3 *source = SqliteHandleOf(db);
+    const bool server = IsServerConnection(db);
+    sqlite3 *source = server ? nullptr : SqliteHandleOf(db);
     if (!QDir().mkpath(m_folder))
         throw AppError(QStringLiteral("无法建立备份文件夹 %1。").arg(m_folder));
     const QString target = newFilePath();
@@ -132,7 +161,9 @@ QString TWeatherBackups::backUp(const QSqlDatabase &db)
     const QString working = target + QStringLiteral(".part");
     QFile::remove(working);
     int rc = SQLITE_OK;
-    {
+    if (server) {
+        copyServerLog(db, working);
+    } else {
         Handle to(working, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
         rc = to.ok() ? copyDatabase(source, to.get()) : to.rc();
         if (rc != SQLITE_OK) {
@@ -182,7 +213,8 @@ QList<TWeatherBackupInfo> TWeatherBackups::list() const
 
 QString TWeatherBackups::restore(const QSqlDatabase &db, const QString &backupPath)
 {
-    sqlite3 *target = SqliteHandleOf(db);
+    const bool server = IsServerConnection(db);
+    sqlite3 *target = server ? nullptr : SqliteHandleOf(db);
     Handle from(backupPath, SQLITE_OPEN_READONLY);
     auto refuse = [&](const QString &reason) {
         throw AppError(QStringLiteral("无法从备份 %1 恢复：%2。")
@@ -212,6 +244,26 @@ QString TWeatherBackups::restore(const QSqlDatabase &db, const QString &backupPa
         refuse(QStringLiteral("备份不是晴雨表数据库"));
 
     const QString before = backUp(db);
+    if (server) {
+        // Row by row in one transaction on the server: all of the copy lands, or nothing.
+        const QString name
+            = QStringLiteral("weather-restore-") + QUuid::createUuid().toString(QUuid::Id128);
+        {
+            QSqlDatabase copy = SqliteFileConnection(
+                name, backupPath, "QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI", "mode=ro");
+            const auto closeCopy = qScopeGuard([&copy] { copy.close(); });
+            if (!copy.open())
+                refuse(PlainDatabaseReason(copy.lastError(), "open backup"));
+            try {
+                CopyWeatherLog(copy, db, true);
+            } catch (const AppError &e) {
+                throw AppError(QStringLiteral("无法从备份恢复：%1 晴雨表数据库没有改变。")
+                                   .arg(e.message()));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+        return before;
+    }
     const int rc = copyDatabase(from.get(), target);
     if (rc != SQLITE_OK)
         throw AppError(QStringLiteral("无法从备份恢复：%1。晴雨表数据库没有改变。")

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherServer.h"
 #include "weather/log/WeatherSqlite.h"
 #include "weather/log/WeatherStatements.h"
 
@@ -85,6 +86,9 @@ bool EnsureIndex(const QSqlDatabase &db, const char *name, const char *createSql
 {
     if (!db.isOpen())
         return false;
+    // A server log's indexes are made with its schema (ConnectWeatherServer).
+    if (IsServerConnection(db))
+        return true;
     try {
         if (RunStatement(db, WeatherSql::IndexExists, {QString::fromLatin1(name)}).next())
             return true;
@@ -109,6 +113,8 @@ QString WeatherDateText(const QDate &date)
 
 void RequireOpen(const QSqlDatabase &db)
 {
+    // A server connection closed when the server went away is opened again on its next use.
+    ReconnectServer(db);
     if (db.isOpen())
         return;
     const QString path = DatabaseFilePath(db);

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherDatabase.h"
+#include "weather/log/WeatherStore.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -169,4 +170,21 @@ TSqliteHeapLimit::TSqliteHeapLimit(qint64 budget)
 TSqliteHeapLimit::~TSqliteHeapLimit()
 {
     sqlite3_hard_heap_limit64(m_before);
+}
+
+TSqlValue SqliteDayOf(const TSqlValue &stored)
+{
+    // One private in-memory connection per thread, kept: a copy runs this once per record.
+    struct DayConnection
+    {
+        DayConnection() { sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr); }
+        ~DayConnection() { sqlite3_close_v2(db); }
+        sqlite3 *db = nullptr;
+    };
+    thread_local DayConnection connection;
+    TWeatherStatement day(connection.db, "select date(?)");
+    day.bind(1, stored);
+    if (!day.next())
+        return {};
+    return day.stored(0);
 }

@@ -11,6 +11,7 @@
 #include <QSqlDatabase>
 
 struct sqlite3;
+struct TSqlValue;
 
 // The SQLite handle of an open Qt connection. Raises AppError when the connection is not open,
 // is no SQLite connection, or its driver does not share our libsqlite3 (CheckSharedSqlite).
@@ -51,3 +52,7 @@ public:
 private:
     qint64 m_before;
 };
+
+// What SQLite's date() makes of a stored value: its day as yyyy-MM-dd text, or NULL. The day a
+// weather read sees in a record of the SQLite log, for a log that keeps only the day.
+TSqlValue SqliteDayOf(const TSqlValue &stored);

@@ -131,6 +131,8 @@ inline constexpr const char *DeleteOtherDayRows
 
 // The write lock from the start (see TWeatherTransaction).
 inline constexpr const char *Begin = "BEGIN IMMEDIATE";
+// A read of several statements that sees one moment of the log (a whole copy).
+inline constexpr const char *BeginRead = "BEGIN";
 inline constexpr const char *Commit = "COMMIT";
 inline constexpr const char *Rollback = "ROLLBACK";
 

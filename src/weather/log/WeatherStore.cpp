@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherErrors.h"
+#include "weather/log/WeatherServer.h"
 #include "weather/log/WeatherSqlite.h"
 
 #include <sqlite3.h>
@@ -10,9 +11,52 @@
 #include <limits>
 #include <utility>
 
-TWeatherStatement::TWeatherStatement(const QSqlDatabase &db, QByteArrayView sql, Use use)
-    : m_db(SqliteHandleOf(db))
+namespace {
+
+// A value as a server statement takes it, null as Qt's SQLite driver makes null.
+QVariant serverValue(const QVariant &value)
 {
+    const int id = value.metaType().id();
+    if (value.isNull() || (id == QMetaType::QString && value.toString().isNull())
+        || (id == QMetaType::QByteArray && value.toByteArray().isNull()))
+        return {};
+    return value;
+}
+
+TSqlValue::Type typeOfValue(const QVariant &v)
+{
+    if (v.isNull())
+        return TSqlValue::Null;
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+        return TSqlValue::Integer;
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return TSqlValue::Real;
+    case QMetaType::QByteArray:
+        return TSqlValue::Blob;
+    default:
+        return TSqlValue::Text;
+    }
+}
+
+} // namespace
+
+TWeatherStatement::TWeatherStatement(const QSqlDatabase &db, QByteArrayView sql, Use use)
+{
+    if (IsServerConnection(db)) {
+        m_server = std::make_unique<TServerStatement>(db, sql);
+        return;
+    }
+    m_db = SqliteHandleOf(db);
     prepare(sql, use == Use::Kept ? SQLITE_PREPARE_PERSISTENT : 0);
 }
 
@@ -49,6 +93,7 @@ void TWeatherStatement::release() noexcept
 TWeatherStatement::TWeatherStatement(TWeatherStatement &&other) noexcept
     : m_db(std::exchange(other.m_db, nullptr))
     , m_statement(std::exchange(other.m_statement, nullptr))
+    , m_server(std::move(other.m_server))
     , m_rowWaiting(other.m_rowWaiting)
     , m_done(other.m_done)
     , m_changes(other.m_changes)
@@ -61,6 +106,7 @@ TWeatherStatement &TWeatherStatement::operator=(TWeatherStatement &&other) noexc
         release();
         m_db = std::exchange(other.m_db, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
+        m_server = std::move(other.m_server);
         m_rowWaiting = other.m_rowWaiting;
         m_done = other.m_done;
         m_changes = other.m_changes;
@@ -82,17 +128,23 @@ void TWeatherStatement::check(int rc) const
 
 void TWeatherStatement::bind(int index, qint64 value)
 {
+    if (m_server)
+        return m_server->bind(index, QVariant(qlonglong(value)));
     check(sqlite3_bind_int64(m_statement, index, value));
 }
 
 void TWeatherStatement::bind(int index, double value)
 {
+    if (m_server)
+        return m_server->bind(index, QVariant(value));
     check(sqlite3_bind_double(m_statement, index, value));
 }
 
 void TWeatherStatement::bindText(int index, QByteArrayView utf8)
 {
     // A null view is still text: an empty text, never NULL.
+    if (m_server)
+        return m_server->bind(index, QVariant(QString::fromUtf8(utf8.data() ? utf8 : "")));
     check(sqlite3_bind_text64(m_statement, index, utf8.data() ? utf8.data() : "",
                               sqlite3_uint64(utf8.size()), SQLITE_TRANSIENT, SQLITE_UTF8));
 }
@@ -104,6 +156,8 @@ void TWeatherStatement::bind(int index, const QString &text)
 
 void TWeatherStatement::bindNull(int index)
 {
+    if (m_server)
+        return m_server->bind(index, QVariant());
     check(sqlite3_bind_null(m_statement, index));
 }
 
@@ -117,6 +171,8 @@ void TWeatherStatement::bind(int index, const TSqlValue &value)
     case TSqlValue::Text:
         return bindText(index, value.bytes);
     case TSqlValue::Blob:
+        if (m_server)
+            return m_server->bind(index, QVariant(value.bytes));
         check(sqlite3_bind_blob64(m_statement, index, value.bytes.constData(),
                                   sqlite3_uint64(value.bytes.size()), SQLITE_TRANSIENT));
         return;
@@ -128,6 +184,8 @@ void TWeatherStatement::bind(int index, const TSqlValue &value)
 void TWeatherStatement::bind(int index, const QVariant &value)
 {
     // As Qt's SQLite driver binds a value: a null text or byte array is NULL too.
+    if (m_server)
+        return m_server->bind(index, serverValue(value));
     const int id = value.metaType().id();
     if (value.isNull() || (id == QMetaType::QString && value.toString().isNull())
         || (id == QMetaType::QByteArray && value.toByteArray().isNull()))
@@ -169,6 +227,11 @@ void TWeatherStatement::bindAll(const QVariantList &values)
 
 void TWeatherStatement::exec()
 {
+    if (m_server) {
+        m_rowWaiting = m_done = false;
+        m_server->exec();
+        m_changes = m_server->rowsAffected();
+    }
     m_rowWaiting = next();
 }
 
@@ -180,6 +243,13 @@ bool TWeatherStatement::next()
     }
     if (m_done)
         return false;
+    if (m_server) {
+        if (m_server->next())
+            return true;
+        m_done = true;
+        m_changes = m_server->rowsAffected();
+        return false;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc == SQLITE_ROW)
         return true;
@@ -193,6 +263,12 @@ bool TWeatherStatement::next()
 void TWeatherStatement::run()
 {
     m_rowWaiting = m_done = false;
+    if (m_server) {
+        m_server->exec();
+        m_changes = m_server->rowsAffected();
+        m_server->reset();
+        return;
+    }
     const int rc = sqlite3_step(m_statement);
     if (rc != SQLITE_DONE && rc != SQLITE_ROW)
         fail();
@@ -202,6 +278,11 @@ void TWeatherStatement::run()
 
 void TWeatherStatement::reset()
 {
+    if (m_server) {
+        m_server->reset();
+        m_rowWaiting = m_done = false;
+        return;
+    }
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     m_rowWaiting = m_done = false;
@@ -209,17 +290,28 @@ void TWeatherStatement::reset()
 
 int TWeatherStatement::columnCount() const
 {
+    if (m_server)
+        return m_server->columnCount();
     return sqlite3_column_count(m_statement);
 }
 
 QString TWeatherStatement::columnName(int column) const
 {
+    if (m_server)
+        return m_server->columnName(column);
     return QString::fromUtf8(sqlite3_column_name(m_statement, column));
 }
 
 int TWeatherStatement::columnIndex(QByteArrayView name) const
 {
     const QByteArray wanted = name.toByteArray();
+    if (m_server) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (columnName(c).compare(QString::fromUtf8(wanted), Qt::CaseInsensitive) == 0)
+                return c;
+        }
+        return -1;
+    }
     for (int c = 0; c < columnCount(); ++c) {
         if (sqlite3_stricmp(sqlite3_column_name(m_statement, c), wanted.constData()) == 0)
             return c;
@@ -237,6 +329,8 @@ QStringList TWeatherStatement::columns(int from) const
 
 TSqlValue::Type TWeatherStatement::type(int column) const
 {
+    if (m_server)
+        return typeOfValue(m_server->value(column));
     switch (sqlite3_column_type(m_statement, column)) {
     case SQLITE_INTEGER:
         return TSqlValue::Integer;
@@ -253,16 +347,22 @@ TSqlValue::Type TWeatherStatement::type(int column) const
 
 qint64 TWeatherStatement::toInt64(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toLongLong();
     return sqlite3_column_int64(m_statement, column);
 }
 
 double TWeatherStatement::toDouble(int column) const
 {
+    if (m_server)
+        return m_server->value(column).toDouble();
     return sqlite3_column_double(m_statement, column);
 }
 
 QByteArrayView TWeatherStatement::text(int column) const
 {
+    if (m_server)
+        return m_server->text(column);
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
     return text ? QByteArrayView(text, sqlite3_column_bytes(m_statement, column))
                 : QByteArrayView();
@@ -270,6 +370,9 @@ QByteArrayView TWeatherStatement::text(int column) const
 
 int TWeatherStatement::bytes(int column) const
 {
+    if (m_server)
+        return type(column) == TSqlValue::Blob ? int(m_server->value(column).toByteArray().size())
+                                               : int(text(column).size());
     return sqlite3_column_bytes(m_statement, column);
 }
 
@@ -283,6 +386,8 @@ TSqlValue TWeatherStatement::stored(int column) const
     case TSqlValue::Text:
         return {TSqlValue::Text, 0, 0, text(column).toByteArray()};
     case TSqlValue::Blob: {
+        if (m_server)
+            return {TSqlValue::Blob, 0, 0, m_server->value(column).toByteArray()};
         const auto *blob = static_cast<const char *>(sqlite3_column_blob(m_statement, column));
         const int size = sqlite3_column_bytes(m_statement, column);
         return {TSqlValue::Blob, 0, 0, size > 0 ? QByteArray(blob, size) : QByteArray("")};
@@ -350,6 +455,8 @@ TWeatherStatement RunStatement(const QSqlDatabase &db, QByteArrayView sql,
 
 QString TryStatement(const QSqlDatabase &db, QByteArrayView sql, const char *what)
 {
+    if (IsServerConnection(db))
+        return TryServerStatement(db, sql, what);
     sqlite3 *handle = SqliteHandleOf(db);
     sqlite3_stmt *statement = nullptr;
     int rc = sqlite3_prepare_v2(handle, sql.data(), int(sql.size()), &statement, nullptr);
@@ -373,11 +480,20 @@ TKeptStatement::TKeptStatement(QString connectionName, const char *sql)
 TWeatherStatement &TKeptStatement::get(bool *preparedNow)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-    sqlite3 *h = SqliteHandleOf(db);
-    if (h != m_handle) {
+    const void *h = nullptr;
+    int openings = 0;
+    if (IsServerConnection(db)) {
+        ReconnectServer(db);
+        h = db.driver();
+        openings = ServerConnectionOpenings(db);
+    } else {
+        h = SqliteHandleOf(db);
+    }
+    if (h != m_handle || openings != m_openings) {
         // Opened again since the statement was prepared.
         reset();
         m_handle = h;
+        m_openings = openings;
     }
     const bool prepare = !m_statement;
     if (prepare)
@@ -391,6 +507,7 @@ void TKeptStatement::reset()
 {
     m_statement.reset();
     m_handle = nullptr;
+    m_openings = 0;
 }
 
 void BindProjectYear(TWeatherStatement &s, int projectId, int year)

@@ -13,10 +13,12 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <memory>
 #include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
+class TServerStatement;
 
 // One value exactly as stored: its storage class and its content (text as UTF-8).
 struct TSqlValue
@@ -28,7 +30,9 @@ struct TSqlValue
     QByteArray bytes;
 };
 
-// One prepared statement on a weather connection, finalized when it goes. Values are bound by
+// One prepared statement on a weather connection, finalized when it goes. On a connection to a
+// team's server (WeatherServer.h) it runs the server's form of the statement through Qt's
+// driver; the calls are the same. Values are bound by
 // position (1 ...); columns are read by position (0 ...). Every failure raises AppError with a
 // plain reason: "晴雨表数据库语句无法执行" when it cannot be prepared, "晴雨表数据库语句执行失败"
 // when it fails while running; a connection that is not open is named as RequireOpen names it.
@@ -109,6 +113,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    std::unique_ptr<TServerStatement> m_server;
     // exec() stepped onto a row that next() has not given out yet.
     bool m_rowWaiting = false;
     bool m_done = false;
@@ -156,6 +161,9 @@ public:
 private:
     QString m_connection;
     const char *m_sql;
-    sqlite3 *m_handle = nullptr;
+    // The connection the statement was prepared on: SQLite's handle, or a server connection's
+    // driver and how often it had been opened.
+    const void *m_handle = nullptr;
+    int m_openings = 0;
     std::optional<TWeatherStatement> m_statement;
 };

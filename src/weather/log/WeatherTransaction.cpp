@@ -5,7 +5,7 @@
 #include "weather/log/WeatherStatements.h"
 #include "weather/log/WeatherStore.h"
 
-TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db)
+TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db, Kind kind)
     : m_db(db)
 {
     RequireOpen(m_db);
@@ -13,7 +13,8 @@ TWeatherTransaction::TWeatherTransaction(const QSqlDatabase &db)
     // lock is taken at the start, so no other writer can slip in between the read and the write.
     // Another program holding the lock is waited for (the connection's busy time-out), then
     // refused; nothing has been changed then.
-    const QString reason = TryStatement(m_db, WeatherSql::Begin, "begin");
+    const QString reason = TryStatement(
+        m_db, kind == Kind::Write ? WeatherSql::Begin : WeatherSql::BeginRead, "begin");
     if (!reason.isEmpty())
         throw AppError(QStringLiteral("晴雨表数据库无法开始修改：%1。").arg(reason));
     m_open = true;

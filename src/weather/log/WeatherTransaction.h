@@ -9,9 +9,13 @@
 class TWeatherTransaction
 {
 public:
+    // Write: holds the write lock from the start. Read: sees one moment of the log for several
+    // reads (a whole copy) and takes no lock.
+    enum class Kind { Write, Read };
+
     // Raises AppError when the connection is not open or cannot begin a transaction (another
     // program still holds the database after the busy time-out).
-    explicit TWeatherTransaction(const QSqlDatabase &db);
+    explicit TWeatherTransaction(const QSqlDatabase &db, Kind kind = Kind::Write);
     ~TWeatherTransaction();
     TWeatherTransaction(const TWeatherTransaction &) = delete;
     TWeatherTransaction &operator=(const TWeatherTransaction &) = delete;

@@ -8,6 +8,7 @@
 #include "shell/MenuButton.h"
 #include "shell/UiFont.h"
 #include "weather/log/WeatherBackup.h"
+#include "weather/log/WeatherServer.h"
 #include "weather/ui/WeatherCalendarGrid.h"
 #include "weather/ui/WeatherStatisticsSheet.h"
 #include "weather/ui/YearListModel.h"
@@ -350,10 +351,13 @@ void TFrameWeatherGlassfrme::userAction(void (TFrameWeatherGlassfrme::*handler)(
     guarded(this, [this, handler] { (this->*handler)(); });
 }
 
-void TFrameWeatherGlassfrme::ShowConnectionFailure()
+void TFrameWeatherGlassfrme::ShowConnectionFailure(const QString &reason)
 {
     QMessageBox box(QMessageBox::Information, QStringLiteral("系统提示"),
                     QStringLiteral("数据库联接失败!"), QMessageBox::Ok, window());
+    // Why, where a server log gives a reason the user can act on (address, login, network).
+    if (!reason.isEmpty() && !WeatherServerSetting().isEmpty())
+        box.setInformativeText(reason);
     box.setObjectName(QStringLiteral("dlgConnectionFailed"));
     box.exec();
 }
@@ -372,12 +376,14 @@ void TFrameWeatherGlassfrme::InitData()
                 QDir().mkpath(ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
             });
             FReader->reset();
-            if (ConnectSqliteFile(FUnicon1Name,
-                                  ProgramPath(QStringLiteral("System/Weather/Qyb.db")))) {
+            // The SQLite log, or the team's server when WeatherServer names one.
+            QString reason;
+            if (ConnectWeatherLog(FUnicon1Name,
+                                  ProgramPath(QStringLiteral("System/Weather/Qyb.db")), &reason)) {
                 EnsureWeatherIndex(Unicon1());
             } else {
                 connectionFailed = true;
-                ShowConnectionFailure();
+                ShowConnectionFailure(reason);
             }
             // Dates go to the database as yyyy-MM-dd text (WeatherDateText), whatever the
             // locale: nothing process-wide to set.

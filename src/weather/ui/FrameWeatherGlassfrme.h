@@ -144,7 +144,7 @@ private:
     void ShowProject();
     void SelectStoredCell();
     int ReadYearSpan() const;
-    void ShowConnectionFailure();
+    void ShowConnectionFailure(const QString &reason = {});
     // The day's copy of the log before its first write; a copy that cannot be made is logged
     // and does not stop the user's work.
     void BackUpOncePerDay();
