@@ -12,13 +12,38 @@
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
+#include "weather/log/WeatherLogCommand.h"
 #include "weather/ui/FrameWeatherGlassfrme.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTextStream>
 #include <QTimer>
+
+#include <cstring>
+
+namespace {
+
+// Tvn --copy-weather-log TARGET runs without a window (a server's console will do).
+int copyWeatherLog(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    InitProgramDirectory();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    const QStringList args = QCoreApplication::arguments();
+    const qsizetype at = args.indexOf(QStringLiteral("--copy-weather-log"));
+    return CopyWeatherLogCommand(at + 1 < args.size() ? args.at(at + 1) : QString(), out, err);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--copy-weather-log") == 0)
+            return copyWeatherLog(argc, argv);
+    }
     RegisterReportControls();
     TvnApplication app(argc, argv);
     const DataFolderChoice data = InitProgramDirectory();

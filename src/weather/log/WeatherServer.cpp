@@ -73,7 +73,7 @@ const QHash<QByteArrayView, const char *> &serverTexts()
 // The schema, made in one transaction under the writers' lock so that two PCs starting at
 // once make it once. WeatherDate holds yyyy-MM-dd text compared byte by byte.
 const char *const kCreateSchema
-    = "BEGIN; " TVN_WRITE_LOCK "; "
+    = "BEGIN; SET LOCAL client_min_messages = warning; " TVN_WRITE_LOCK "; "
       "create table if not exists ProjectInfo (ProjectID integer primary key, ProjectNo text, "
       "ProjectName text, ProjectPlace text); "
       "create table if not exists WeatherRecord (WeatherID integer primary key, "
@@ -253,7 +253,10 @@ QString PlainServerReason(const QSqlError &error, const char *what)
     qWarning("weather server%s%s: %s (%s)", what ? ", " : "", what ? what : "",
              qUtf8Printable(error.text()), qUtf8Printable(error.nativeErrorCode()));
     const QString state = error.nativeErrorCode();
-    if (state.startsWith(QLatin1String("28")))
+    // libpq's own refusal when it has no password to give (no ~/.pgpass line) has no SQLSTATE.
+    const QString text = error.databaseText();
+    if (state.startsWith(QLatin1String("28")) || text.contains(QLatin1String("password"))
+        || text.contains(QLatin1String("authentication")))
         return QStringLiteral("服务器拒绝了登录（用户名或 ~/.pgpass 中的密码不正确）");
     if (state == QLatin1String("3D000"))
         return QStringLiteral("服务器上没有这个数据库");
@@ -292,7 +295,8 @@ TServerStatement::TServerStatement(const QSqlDatabase &db, QByteArrayView sql)
     RequireOpen(m_db);
     m_query = QSqlQuery(m_db);
     m_query.setForwardOnly(true);
-    if (!m_query.prepare(QString::fromUtf8(ServerStatementText(sql)))) {
+    m_text = ServerStatementText(sql);
+    if (!m_query.prepare(QString::fromUtf8(m_text))) {
         const QString reason = PlainServerReason(m_query.lastError(), "prepare");
         closeWhenLost(m_db, m_query.lastError());
         throw AppError(QStringLiteral("晴雨表数据库语句无法执行：%1。").arg(reason));
@@ -318,6 +322,9 @@ void TServerStatement::exec()
     if (!m_query.exec())
         fail("step");
     m_executed = true;
+    // Named by the run itself when they could not be named before it.
+    if (m_columns.isEmpty())
+        m_columnsKnown = false;
     m_changes = m_query.numRowsAffected();
 }
 
@@ -335,14 +342,51 @@ void TServerStatement::reset()
     m_executed = false;
 }
 
+const QStringList &TServerStatement::columns() const
+{
+    if (!m_columnsKnown) {
+        if (m_executed) {
+            const QSqlRecord record = m_query.record();
+            m_columns.clear();
+            for (int c = 0; c < record.count(); ++c)
+                m_columns << record.fieldName(c);
+        } else {
+            m_columns = describe();
+        }
+        m_columnsKnown = true;
+    }
+    return m_columns;
+}
+
+QStringList TServerStatement::describe() const
+{
+    // The driver names a statement's columns only once it has run: asked before (a kept
+    // statement looks its columns up when prepared), the statement runs once for no rows.
+    QString text = QString::fromUtf8(m_text);
+    if (!text.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive))
+        return {};
+    QSqlQuery probe(m_db);
+    if (!probe.prepare(QStringLiteral("select * from (%1) as described limit 0").arg(text)))
+        return {};
+    for (int i = 0; i < text.count(u'?'); ++i)
+        probe.bindValue(i, QVariant());
+    if (!probe.exec())
+        return {};
+    QStringList names;
+    const QSqlRecord record = probe.record();
+    for (int c = 0; c < record.count(); ++c)
+        names << record.fieldName(c);
+    return names;
+}
+
 int TServerStatement::columnCount() const
 {
-    return m_query.record().count();
+    return int(columns().size());
 }
 
 QString TServerStatement::columnName(int column) const
 {
-    return m_query.record().fieldName(column);
+    return columns().value(column);
 }
 
 QByteArrayView TServerStatement::text(int column) const
@@ -372,7 +416,7 @@ QString TryServerStatement(const QSqlDatabase &db, QByteArrayView sql, const cha
         return {};
     const QString reason = PlainServerReason(query.lastError(), what);
     // A text that began a transaction and failed later on leaves it open and broken.
-    if (text.startsWith("BEGIN") && db.isOpen())
+    if (text.contains("BEGIN") && db.isOpen())
         QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
     closeWhenLost(db, query.lastError());
     return reason;

@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #include <vector>
@@ -98,9 +99,14 @@ public:
 
 private:
     [[noreturn]] void fail(const char *what);
+    const QStringList &columns() const;
+    QStringList describe() const;
 
     QSqlDatabase m_db;
     QSqlQuery m_query;
+    QByteArray m_text;
+    mutable QStringList m_columns;
+    mutable bool m_columnsKnown = false;
     bool m_executed = false;
     qint64 m_changes = 0;
     // UTF-8 of the current row's texts, made when asked for.
