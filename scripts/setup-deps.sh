@@ -30,6 +30,9 @@ PACKAGES=(
     # The whole-program tests (and ../shared/tools/a11y.py) drive Tvn as a screen reader
     # does (AT-SPI) and screenshot it.
     python3-pyatspi at-spi2-core dbus imagemagick
+    # A team's weather log on PostgreSQL: Qt's driver, and the server programs (initdb, pg_ctl)
+    # with which the tests start a throwaway server of their own.
+    libqt6sql6-psql postgresql
     "$@"
 )
 
@@ -48,6 +51,20 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 echo "Installing: ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get -o DPkg::Lock::Timeout=300 update
-$SUDO apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
+# Passed through env: sudo would drop exported variables.
+APT_ENV=(DEBIAN_FRONTEND=noninteractive)
+
+# The server package would create and start a "main" cluster on port 5432 that nothing here
+# uses: the tests run clusters of their own. Say so before the first install only; the old
+# file is kept by the package's configuration step (ucf) and an existing setup is left alone.
+CREATECLUSTER=/etc/postgresql-common/createcluster.conf
+if [[ " ${missing[*]} " == *" postgresql "* ]] \
+        && ! dpkg-query -W -f='${Status}' postgresql-common 2>/dev/null | grep -q 'install ok installed'; then
+    if ! grep -qs '^[[:space:]]*create_main_cluster' "$CREATECLUSTER"; then
+        $SUDO mkdir -p "$(dirname "$CREATECLUSTER")"
+        echo 'create_main_cluster = false' | $SUDO tee -a "$CREATECLUSTER" >/dev/null
+    fi
+    APT_ENV+=(UCF_FORCE_CONFFOLD=1)
+fi
+$SUDO env "${APT_ENV[@]}" apt-get -o DPkg::Lock::Timeout=300 update
+$SUDO env "${APT_ENV[@]}" apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=300 "${missing[@]}"
