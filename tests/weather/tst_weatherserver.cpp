@@ -202,7 +202,7 @@ void TestWeatherServer::schemaIsMadeOnFirstUseAndVersioned()
                              &error),
              qPrintable(error));
     QVERIFY(!ConnectWeatherServer(kOther, url, &error));
-    QVERIFY2(error.contains(QLatin1String("更新版本")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("更新版本")), qPrintable(error));
 }
 
 void TestWeatherServer::loginNeedsThePassFile()
@@ -213,7 +213,7 @@ void TestWeatherServer::loginNeedsThePassFile()
     const bool connected = ConnectWeatherServer(kLog, m_server.url(), &error);
     qputenv("PGPASSFILE", passFile);
     QVERIFY(!connected);
-    QVERIFY2(error.contains(QLatin1String("拒绝了登录")), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("拒绝了登录")), qPrintable(error));
 }
 
 void TestWeatherServer::daysMonthsAndStatistics()
@@ -411,7 +411,7 @@ void TestWeatherServer::copyCommand()
     QString printed, complaint;
     QTextStream out(&printed), err(&complaint);
     QCOMPARE(CopyWeatherLogCommand(url, out, err), 0);
-    QVERIFY2(printed.contains(QLatin1String("已复制 1 个项目、1 条天气记录")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("已复制 1 个项目、1 条天气记录")), qPrintable(printed));
 
     // ... and with WeatherServer set, from the server to a new file.
     QDir().mkpath(QFileInfo(platform::RegistryStore::defaultUserFile()).absolutePath());
@@ -423,14 +423,14 @@ void TestWeatherServer::copyCommand()
     const QString file = m_dir.filePath(QStringLiteral("down%1.db").arg(++m_databases));
     printed.clear();
     QCOMPARE(CopyWeatherLogCommand(file, out, err), 0);
-    QVERIFY2(printed.contains(QLatin1String("1 条天气记录")), qPrintable(printed));
+    QVERIFY2(printed.contains(QStringLiteral("1 条天气记录")), qPrintable(printed));
     if (weathertest::haveSqlite3())
         QCOMPARE(weathertest::sqlite3Output(file, QStringLiteral("select Am, Pm from WeatherRecord")),
                  QStringLiteral("0|4"));
     // Never over an existing file, never onto the server in use.
     QCOMPARE(CopyWeatherLogCommand(file, out, err), 1);
     QCOMPARE(CopyWeatherLogCommand(url, out, err), 1);
-    QVERIFY(complaint.contains(QLatin1String("没有复制")));
+    QVERIFY(complaint.contains(QStringLiteral("没有复制")));
 }
 
 void TestWeatherServer::twoClientsLoseNoDay()
@@ -444,6 +444,7 @@ void TestWeatherServer::twoClientsLoseNoDay()
     const QString url = server ? m_server.url(target) : QString();
     constexpr int Days = 1000;
     std::atomic<int> failures {0};
+    std::atomic<int> retries {0};
     QStringList reasons[2];
     auto client = [&](int n) {
         const QString name = QStringLiteral("client%1").arg(n);
@@ -458,12 +459,21 @@ void TestWeatherServer::twoClientsLoseNoDay()
                 const QSqlDatabase mine = QSqlDatabase::database(name, false);
                 // The two take turns day by day: 2 x 1,000 different days.
                 for (int i = 0; i < Days; ++i) {
-                    try {
-                        RecordDayWeather(mine, project, QDate(2020, 1, 1).addDays(2 * i + n),
-                                         i % 6, n);
-                    } catch (const AppError &e) {
-                        reasons[n] << e.message();
-                        ++failures;
+                    // A save refused while the other writer holds the log is said, never lost:
+                    // the user saves again. The server's writers wait their turn instead.
+                    for (int attempt = 1;; ++attempt) {
+                        try {
+                            RecordDayWeather(mine, project,
+                                             QDate(2020, 1, 1).addDays(2 * i + n), i % 6, n);
+                            break;
+                        } catch (const AppError &e) {
+                            ++retries;
+                            if (attempt == 5) {
+                                reasons[n] << e.message();
+                                ++failures;
+                                break;
+                            }
+                        }
                     }
                 }
             }
@@ -480,6 +490,8 @@ void TestWeatherServer::twoClientsLoseNoDay()
     delete a;
     delete b;
     QVERIFY2(failures == 0, qPrintable((reasons[0] + reasons[1]).join(u'\n')));
+    if (server)
+        QCOMPARE(retries.load(), 0);
     TWeatherStatement count = RunStatement(
         db(), "select count(*), count(distinct WeatherID), sum(Pm) from WeatherRecord");
     QVERIFY(count.next());
@@ -501,7 +513,7 @@ void TestWeatherServer::serverLossIsPlainAndReconnects()
         RecordDayWeather(db(), project, QDate(2026, 7, 1), 2, 2);
         QFAIL("a save with the server away reported success");
     } catch (const AppError &e) {
-        QVERIFY2(e.message().contains(QLatin1String("服务器")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("服务器")), qPrintable(e.message()));
     }
     QVERIFY_THROWS_EXCEPTION(AppError, reader.monthWeather(project, 2026, 7));
 

@@ -75,9 +75,11 @@ RowAppender::RowAppender(const QSqlDatabase &db, const QString &table,
             m_sourceColumns << i;
         }
     }
+    // The server folds the names of its schema to lower case (the columns come from it already).
+    const QString into = quoted(server ? table.toLower() : table);
     QString sql;
     if (columns.isEmpty()) {
-        sql = QString::fromLatin1(WeatherSql::InsertDefaults).arg(quoted(table));
+        sql = QString::fromLatin1(WeatherSql::InsertDefaults).arg(into);
     } else {
         QStringList names, marks;
         for (const QString &column : std::as_const(columns)) {
@@ -85,7 +87,7 @@ RowAppender::RowAppender(const QSqlDatabase &db, const QString &table,
             marks << QStringLiteral("?");
         }
         sql = QString::fromLatin1(WeatherSql::InsertColumns)
-                  .arg(quoted(table), names.join(QStringLiteral(", ")),
+                  .arg(into, names.join(QStringLiteral(", ")),
                        marks.join(QStringLiteral(", ")));
     }
     m_insert.emplace(db, sql.toUtf8());
