@@ -44,7 +44,7 @@ int freePort()
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return 0;
-    sockaddr_in address{};
+    sockaddr_in address = {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
@@ -60,8 +60,7 @@ int freePort()
 bool writePrivateFile(const QString &path, const QByteArray &content, QString *error)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate,
-                   QFile::ReadOwner | QFile::WriteOwner)
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate, QFile::ReadOwner | QFile::WriteOwner)
         || file.write(content) != content.size() || !file.flush()) {
         *error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
         return false;
@@ -74,7 +73,7 @@ bool reachableByOthers(const QString &path)
 {
     QDir dir(path);
     for (;;) {
-        struct stat info{};
+        struct stat info = {};
         if (::stat(QFile::encodeName(dir.absolutePath()).constData(), &info) != 0
             || !(info.st_mode & S_IXOTH))
             return false;
@@ -93,7 +92,10 @@ QString quoteIdentifier(const QString &name)
 
 } // namespace
 
-TPgTestServer::TPgTestServer(const QString &installRoot) : m_installRoot(installRoot) {}
+TPgTestServer::TPgTestServer(const QString &installRoot)
+    : m_installRoot(installRoot)
+{
+}
 
 TPgTestServer::~TPgTestServer()
 {
@@ -102,8 +104,8 @@ TPgTestServer::~TPgTestServer()
 
 bool TPgTestServer::findPrograms(QString *error)
 {
-    const QStringList needed = {QStringLiteral("initdb"), QStringLiteral("pg_ctl"),
-                                QStringLiteral("postgres")};
+    const QStringList needed
+        = {QStringLiteral("initdb"), QStringLiteral("pg_ctl"), QStringLiteral("postgres")};
     auto allIn = [&](const QString &dir) {
         for (const QString &name : needed) {
             if (!QFileInfo(dir + QLatin1Char('/') + name).isExecutable())
@@ -123,8 +125,8 @@ bool TPgTestServer::findPrograms(QString *error)
     std::sort(versions.begin(), versions.end(),
               [](const auto &a, const auto &b) { return a.first > b.first; });
     for (const auto &version : versions) {
-        const QString dir = m_installRoot + QLatin1Char('/') + version.second
-                            + QLatin1String("/bin");
+        const QString dir
+            = m_installRoot + QLatin1Char('/') + version.second + QLatin1String("/bin");
         if (allIn(dir)) {
             m_binDir = dir;
             break;
@@ -181,9 +183,8 @@ bool TPgTestServer::prepareFolder(QString *error)
         return false;
     }
     if (postgres
-        && ::chown(QFile::encodeName(m_dir->path()).constData(), postgres->pw_uid,
-                   postgres->pw_gid)
-               != 0) {
+        && ::chown(QFile::encodeName(m_dir->path()).constData(), postgres->pw_uid, postgres->pw_gid)
+            != 0) {
         *error = QStringLiteral("cannot hand %1 to the postgres user: %2")
                      .arg(m_dir->path(), QString::fromLocal8Bit(strerror(errno)));
         return false;
@@ -205,22 +206,20 @@ bool TPgTestServer::initCluster(QString *error)
     if (m_asPostgresUser) {
         const passwd *postgres = ::getpwnam("postgres");
         if (!postgres
-            || ::chown(QFile::encodeName(pwFile).constData(), postgres->pw_uid,
-                       postgres->pw_gid)
-                   != 0) {
+            || ::chown(QFile::encodeName(pwFile).constData(), postgres->pw_uid, postgres->pw_gid)
+                != 0) {
             *error = QStringLiteral("cannot hand %1 to the postgres user").arg(pwFile);
             return false;
         }
     }
     // C collation: the order of the embedded SQLite log (code points), whatever the locale.
-    const Run init = runServerTool(m_initdb,
-                                   {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), kAdmin,
-                                    QStringLiteral("--pwfile=") + pwFile,
-                                    QStringLiteral("--auth=scram-sha-256"),
-                                    QStringLiteral("--encoding=UTF8"),
-                                    QStringLiteral("--locale=C"), QStringLiteral("--no-sync"),
-                                    QStringLiteral("--no-instructions")},
-                                   kToolTimeoutMs);
+    const Run init = runServerTool(
+        m_initdb,
+        {QStringLiteral("-D"), m_dataDir, QStringLiteral("-U"), kAdmin,
+         QStringLiteral("--pwfile=") + pwFile, QStringLiteral("--auth=scram-sha-256"),
+         QStringLiteral("--encoding=UTF8"), QStringLiteral("--locale=C"),
+         QStringLiteral("--no-sync"), QStringLiteral("--no-instructions")},
+        kToolTimeoutMs);
     QFile::remove(pwFile);
     if (!init.ok) {
         *error = QStringLiteral("initdb failed:\n") + init.output;
@@ -241,18 +240,15 @@ bool TPgTestServer::initCluster(QString *error)
                                     .arg(socketDir)
                                     .toUtf8();
     QFile conf(m_dataDir + QLatin1String("/postgresql.conf"));
-    if (!conf.open(QIODevice::Append) || conf.write(settings) != settings.size()
-        || !conf.flush()) {
+    if (!conf.open(QIODevice::Append) || conf.write(settings) != settings.size() || !conf.flush()) {
         *error = QStringLiteral("cannot write %1: %2").arg(conf.fileName(), conf.errorString());
         return false;
     }
     conf.close();
 
-    return writePrivateFile(m_adminPassFile,
-                            QStringLiteral("%1:*:*:%2:%3\n")
-                                .arg(kHost, kAdmin, adminPassword)
-                                .toLatin1(),
-                            error);
+    return writePrivateFile(
+        m_adminPassFile,
+        QStringLiteral("%1:*:*:%2:%3\n").arg(kHost, kAdmin, adminPassword).toLatin1(), error);
 }
 
 bool TPgTestServer::start(QString *error)
@@ -316,10 +312,9 @@ bool TPgTestServer::start(QString *error)
 bool TPgTestServer::startServer(QString *error)
 {
     const Run run = runServerTool(m_pgCtl,
-                                  {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"),
-                                   m_logFile, QStringLiteral("-o"),
-                                   QStringLiteral("-p %1").arg(m_port), QStringLiteral("-w"),
-                                   QStringLiteral("-t"), QStringLiteral("30"),
+                                  {QStringLiteral("-D"), m_dataDir, QStringLiteral("-l"), m_logFile,
+                                   QStringLiteral("-o"), QStringLiteral("-p %1").arg(m_port),
+                                   QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
                                    QStringLiteral("start")},
                                   kToolTimeoutMs);
     if (!run.ok) {
@@ -337,8 +332,7 @@ bool TPgTestServer::stopServer(const QString &mode, QString *error)
         return true;
     const Run run = runServerTool(m_pgCtl,
                                   {QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"), mode,
-                                   QStringLiteral("-w"),
-                                   QStringLiteral("-t"), QStringLiteral("30"),
+                                   QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("30"),
                                    QStringLiteral("stop")},
                                   kToolTimeoutMs);
     if (run.ok) {
@@ -427,22 +421,26 @@ bool TPgTestServer::runSql(const QString &database, const QString &sql, QString 
 // file and it stops the server and removes the folder. stop() tells it "done" instead.
 void TPgTestServer::startWatchdog()
 {
-    QStringList stopCommand = {m_pgCtl, QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
-                               QStringLiteral("immediate"), QStringLiteral("stop")};
+    QStringList stopCommand = {m_pgCtl,
+                               QStringLiteral("-D"),
+                               m_dataDir,
+                               QStringLiteral("-m"),
+                               QStringLiteral("immediate"),
+                               QStringLiteral("stop")};
     if (m_asPostgresUser)
-        stopCommand = QStringList{QStringLiteral("runuser"), QStringLiteral("-u"),
-                                  QStringLiteral("postgres"), QStringLiteral("--")}
-                      + stopCommand;
+        stopCommand = QStringList {QStringLiteral("runuser"), QStringLiteral("-u"),
+                                   QStringLiteral("postgres"), QStringLiteral("--")}
+            + stopCommand;
     m_watchdog = std::make_unique<QProcess>();
     m_watchdog->setStandardOutputFile(QProcess::nullDevice());
     m_watchdog->setStandardErrorFile(QProcess::nullDevice());
     m_watchdog->setWorkingDirectory(m_dir->path());
     // $0 is the folder, "$@" the stop command.
     m_watchdog->start(QStringLiteral("/bin/sh"),
-                      QStringList{QStringLiteral("-c"),
-                                  QStringLiteral("read -r line; [ \"$line\" = done ] && exit 0; "
-                                                 "\"$@\"; rm -rf -- \"$0\""),
-                                  m_dir->path()}
+                      QStringList {QStringLiteral("-c"),
+                                   QStringLiteral("read -r line; [ \"$line\" = done ] && exit 0; "
+                                                  "\"$@\"; rm -rf -- \"$0\""),
+                                   m_dir->path()}
                           + stopCommand);
     if (!m_watchdog->waitForStarted())
         m_watchdog.reset();
@@ -462,8 +460,7 @@ void TPgTestServer::stopWatchdog()
 }
 
 TPgTestServer::Run TPgTestServer::runServerTool(const QString &program,
-                                                const QStringList &arguments,
-                                                int timeoutMs) const
+                                                const QStringList &arguments, int timeoutMs) const
 {
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
@@ -473,8 +470,8 @@ TPgTestServer::Run TPgTestServer::runServerTool(const QString &program,
     process.setProcessEnvironment(environment);
     if (m_asPostgresUser)
         process.start(QStringLiteral("runuser"),
-                      QStringList{QStringLiteral("-u"), QStringLiteral("postgres"),
-                                  QStringLiteral("--"), program}
+                      QStringList {QStringLiteral("-u"), QStringLiteral("postgres"),
+                                   QStringLiteral("--"), program}
                           + arguments);
     else
         process.start(program, arguments);
@@ -488,7 +485,7 @@ TPgTestServer::Run TPgTestServer::runServerTool(const QString &program,
         process.kill();
         process.waitForFinished();
         run.output = QString::fromLocal8Bit(process.readAll())
-                     + QStringLiteral("\n%1 did not finish in %2 s").arg(program).arg(timeoutMs / 1000);
+            + QStringLiteral("\n%1 did not finish in %2 s").arg(program).arg(timeoutMs / 1000);
         return run;
     }
     run.output = QString::fromLocal8Bit(process.readAll());
@@ -507,11 +504,11 @@ TPgTestServer::Run TPgTestServer::runPsql(const QString &database, const QString
     environment.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("10"));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    process.start(m_psql, {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
-                           QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), kHost,
-                           QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-U"),
-                           kAdmin, QStringLiteral("-d"), database, QStringLiteral("-f"),
-                           QStringLiteral("-")});
+    process.start(m_psql,
+                  {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-v"),
+                   QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-h"), kHost,
+                   QStringLiteral("-p"), QString::number(m_port), QStringLiteral("-U"), kAdmin,
+                   QStringLiteral("-d"), database, QStringLiteral("-f"), QStringLiteral("-")});
     Run run;
     if (!process.waitForStarted()) {
         run.output = QStringLiteral("cannot run %1: %2").arg(m_psql, process.errorString());
@@ -522,7 +519,8 @@ TPgTestServer::Run TPgTestServer::runPsql(const QString &database, const QString
     if (!process.waitForFinished(kToolTimeoutMs)) {
         process.kill();
         process.waitForFinished();
-        run.output = QStringLiteral("psql did not finish:\n") + QString::fromUtf8(process.readAll());
+        run.output
+            = QStringLiteral("psql did not finish:\n") + QString::fromUtf8(process.readAll());
         return run;
     }
     run.output = QString::fromUtf8(process.readAll());

@@ -24,7 +24,8 @@ namespace {
 class Connection
 {
 public:
-    Connection(const QString &name, const QString &address) : m_name(name)
+    Connection(const QString &name, const QString &address)
+        : m_name(name)
     {
         const QUrl url(address);
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
@@ -53,7 +54,9 @@ private:
 struct EnvironmentValue
 {
     EnvironmentValue(const char *name, const QByteArray &value)
-        : m_name(name), m_old(qgetenv(name)), m_had(qEnvironmentVariableIsSet(name))
+        : m_name(name)
+        , m_old(qgetenv(name))
+        , m_had(qEnvironmentVariableIsSet(name))
     {
         qputenv(name, value);
     }
@@ -157,7 +160,7 @@ void TestPgTestServer::addressAndPassFile()
              QStringLiteral("postgresql://tvn@127.0.0.1:%1/other").arg(m_server.port()));
 
     // libpq ignores a pgpass file that others can read; ours belongs to whoever runs the test.
-    struct stat info{};
+    struct stat info = {};
     QCOMPARE(::stat(QFile::encodeName(m_server.passFile()).constData(), &info), 0);
     QCOMPARE(info.st_mode & 0777, mode_t(0600));
     QCOMPARE(info.st_uid, ::geteuid());
@@ -190,9 +193,8 @@ void TestPgTestServer::wrongPassFileRefused_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("wrong password")
-        << QStringLiteral("127.0.0.1:%1:*:tvn:not-the-password\n")
-        << QStringLiteral("password authentication failed");
+    QTest::newRow("wrong password") << QStringLiteral("127.0.0.1:%1:*:tvn:not-the-password\n")
+                                    << QStringLiteral("password authentication failed");
     // No line for this role: libpq sends no password at all.
     QTest::newRow("another role") << QStringLiteral("127.0.0.1:%1:*:tvn_admin:whatever\n")
                                   << QStringLiteral("no password supplied");
@@ -264,9 +266,9 @@ void TestPgTestServer::adminFixtures()
              qPrintable(query.lastError().text()));
 
     // The superuser reaches around the role: a table dropped under it, its sessions cut.
-    QVERIFY2(m_server.runSql(QStringLiteral("tvn_other"), QStringLiteral("DROP TABLE days;"),
-                             &error),
-             qPrintable(error));
+    QVERIFY2(
+        m_server.runSql(QStringLiteral("tvn_other"), QStringLiteral("DROP TABLE days;"), &error),
+        qPrintable(error));
     QVERIFY(!query.exec(QStringLiteral("SELECT count(*) FROM days")));
     QVERIFY2(m_server.runSql(QStringLiteral("tvn_other"),
                              QStringLiteral("SELECT pg_terminate_backend(pid) FROM "
@@ -309,9 +311,8 @@ void TestPgTestServer::crashedTestLeavesNothing()
     child.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(child.waitForFinished(60000));
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
-    const QStringList fields = QString::fromLocal8Bit(child.readAllStandardOutput())
-                                   .trimmed()
-                                   .split(QLatin1Char(' '));
+    const QStringList fields
+        = QString::fromLocal8Bit(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
     QVERIFY2(fields.size() == 3, qPrintable(child.readAllStandardError()));
     const int port = fields.at(0).toInt();
     const QString folder = fields.at(1);
