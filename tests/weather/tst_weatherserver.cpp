@@ -239,6 +239,10 @@ void TestWeatherServer::daysMonthsAndStatistics()
     QCOMPARE(december.find(31)->am, 3);
     QVERIFY(!december.find(2) && !december.find(30));
     QCOMPARE(reader.monthWeather(project, 2026, 11).find(30)->pm, -1);
+    // The kept statement run again (every click) reads each row afresh.
+    const TMonthWeather shownAgain = reader.monthWeather(project, 2026, 12);
+    QVERIFY(shownAgain.find(1) && shownAgain.find(31));
+    QCOMPARE(shownAgain.find(31)->am, 3);
 
     const TWeatherCounts counts = reader.yearCounts(project, 2026);
     QCOMPARE(counts.at(12, 1), 0.5);

@@ -318,7 +318,7 @@ void TServerStatement::bind(int index, const QVariant &value)
 
 void TServerStatement::exec()
 {
-    m_textMade.clear();
+    std::fill(m_textMade.begin(), m_textMade.end(), false);
     if (!m_query.exec())
         fail("step");
     m_executed = true;
@@ -393,7 +393,7 @@ QByteArrayView TServerStatement::text(int column) const
 {
     if (column < 0)
         return {};
-    if (size_t(column) >= m_texts.size()) {
+    if (size_t(column) >= m_textMade.size()) {
         m_texts.resize(column + 1);
         m_textMade.resize(column + 1, false);
     }
