@@ -13,16 +13,6 @@
 
 namespace {
 
-// A value as a server statement takes it, null as Qt's SQLite driver makes null.
-QVariant serverValue(const QVariant &value)
-{
-    const int id = value.metaType().id();
-    if (value.isNull() || (id == QMetaType::QString && value.toString().isNull())
-        || (id == QMetaType::QByteArray && value.toByteArray().isNull()))
-        return {};
-    return value;
-}
-
 TSqlValue::Type typeOfValue(const QVariant &v)
 {
     if (v.isNull())
@@ -184,12 +174,12 @@ void TWeatherStatement::bind(int index, const TSqlValue &value)
 void TWeatherStatement::bind(int index, const QVariant &value)
 {
     // As Qt's SQLite driver binds a value: a null text or byte array is NULL too.
-    if (m_server)
-        return m_server->bind(index, serverValue(value));
     const int id = value.metaType().id();
     if (value.isNull() || (id == QMetaType::QString && value.toString().isNull())
         || (id == QMetaType::QByteArray && value.toByteArray().isNull()))
         return bindNull(index);
+    if (m_server)
+        return m_server->bind(index, value);
     switch (id) {
     case QMetaType::Bool:
     case QMetaType::Int:
