@@ -681,11 +681,27 @@ void TestWeatherEntry::failedWriteIsReported()
     }
     auto page = makePage();
     ErrorCollector errors;
+    // After the message the dialog comes again with what was chosen; the user gives up.
+    std::optional<dialogtest::ModalAnswer> again;
+    int keptProject = -1, keptAm = -1, keptPm = -1;
+    QDate keptDate;
     QVERIFY(recordWith(page.get(), [&](TfrmWeatherChoice *d) {
         d->cbbProjectName->setCurrentIndex(1);
         choose(d, 0, 0);
+        again.emplace(whenModal<TfrmWeatherChoice>([&](TfrmWeatherChoice *shown) {
+            keptProject = shown->cbbProjectName->currentIndex();
+            keptAm = shown->AmCode();
+            keptPm = shown->PmCode();
+            keptDate = shown->dtpDate->date();
+            QTest::keyClick(shown, Qt::Key_Escape);
+        }));
         QTest::mouseClick(d->btn1, Qt::LeftButton);
     }));
+    QVERIFY(again && again->came());
+    QCOMPARE(keptProject, 1);
+    QCOMPARE(keptAm, 0);
+    QCOMPARE(keptPm, 0);
+    QCOMPARE(keptDate, QDate(2014, 3, 20));
     QCOMPARE(errors.errors.size(), 1);
     // A plain reason; the database's own text went to the log.
     QVERIFY2(errors.errors[0].contains(QStringLiteral("数据库拒绝了这项修改")),

@@ -4,6 +4,7 @@
 #include "weather/ui/FrameWeatherGlassfrme.h"
 
 #include "shell/Common.h"
+#include "shell/GuardedAction.h"
 #include "weather/log/WeatherBackup.h"
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherDayRecord.h"
@@ -59,28 +60,38 @@ void TFrameWeatherGlassfrme::btn1Click()
             box.exec();
             return;
         }
-        dialog.FbSave = false;
         // The dialog writes (the day, or a project made in it): the day's copy comes first.
         BackUpOncePerDay();
-        dialog.exec();
-
-        const int chosen = dialog.cbbProjectName->currentIndex();
-        if (chosen >= 0 && dialog.FbSave) {
+        int chosen = -1;
+        for (;;) {
+            dialog.FbSave = false;
+            dialog.exec();
+            chosen = dialog.cbbProjectName->currentIndex();
+            if (chosen < 0 || !dialog.FbSave)
+                break;
             const int key = dialog.cbbProjectName->itemData(chosen).toInt();
             FCurrProjectID = key;
-            // A failed write leaves the page as it was; the project list is still copied back.
-            step([&] {
-                try {
-                    RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
-                                     dialog.PmCode());
-                } catch (const TProjectGone &) {
-                    projectGone = true;
-                    throw;
-                }
+            try {
+                RecordDayWeather(Unicon1(), key, dialog.dtpDate->date(), dialog.AmCode(),
+                                 dialog.PmCode());
+            } catch (const TProjectGone &) {
+                // Nothing to save it to: said once the boxes show the projects as they are.
+                projectGone = true;
+                if (!FPendingError)
+                    FPendingError = std::current_exception();
+                break;
+            } catch (const AppError &e) {
+                // Nothing was written (the log held by another program, the server away): the
+                // reason, then the dialog again with what was chosen, to save again or cancel.
+                ShowAppError(window(), e.message());
+                continue;
+            }
+            step([this] {
                 GetCurrentMonthWeatherData();
                 RepaintGrid();
                 CountCellData();
             });
+            break;
         }
 
         // The user may have created a project in the dialog.
