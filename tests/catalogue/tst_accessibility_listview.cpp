@@ -6,7 +6,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QStandardPaths>
-#include <QtTest>
+#include <QTest>
 
 using namespace ListViewTest;
 

@@ -8,7 +8,8 @@
 #include <QToolTip>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QBuffer>
+#include <QTest>
 
 using namespace ListViewTest;
 

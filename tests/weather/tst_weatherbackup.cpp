@@ -9,7 +9,7 @@
 #include "weather/log/WeatherProjects.h"
 
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using weathertest::Db;
 

@@ -3,7 +3,7 @@
 #include "weather/log/WeatherCalendar.h"
 
 #include <QDate>
-#include <QtTest>
+#include <QTest>
 
 namespace {
 

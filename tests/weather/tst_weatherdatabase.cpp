@@ -16,7 +16,7 @@
 #include <QSqlDriverCreator>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using weathertest::Db;
 

@@ -35,7 +35,7 @@
 #include <QSplitter>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 #include <freexl.h>
 

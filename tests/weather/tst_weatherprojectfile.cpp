@@ -12,7 +12,7 @@
 #include <QRandomGenerator>
 #include <QSqlRecord>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using weathertest::Db;
 

@@ -9,7 +9,7 @@
 
 #include <QDate>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using weathertest::Db;
 

@@ -7,7 +7,7 @@
 
 #include <QDate>
 #include <QTemporaryDir>
-#include <QtTest>
+#include <QTest>
 
 using weathertest::Db;
 
