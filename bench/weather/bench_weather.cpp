@@ -216,8 +216,8 @@ private:
     sqlite3_stmt *m_stmt = nullptr;
 };
 
-// Microseconds the last newPage() spent constructing the page (the main window builds it when
-// the program is idle, before the first opening).
+// Microseconds the last newPage() spent constructing the page and opening its log (the main
+// window does both when the program is idle, before the first opening).
 double g_constructionUs = 0;
 
 std::unique_ptr<TFrameWeatherGlassfrme> newPage()
@@ -225,6 +225,8 @@ std::unique_ptr<TFrameWeatherGlassfrme> newPage()
     QElapsedTimer t;
     t.start();
     auto page = std::make_unique<TFrameWeatherGlassfrme>(nullptr, [] { return kToday; });
+    // What the main window does next, in a later idle turn.
+    page->PrepareWhenIdle();
     g_constructionUs = t.nsecsElapsed() / 1000.0;
     page->resize(899, 483);
     page->show();
@@ -451,7 +453,7 @@ int main(int argc, char **argv)
     ratio("first InitData / (month change + recount)",
           init.median / (monthChange.median + recount.median),
           init.min / (monthChange.min + recount.min), 2);
-    line("(building the page beforehand, when idle)", construction);
+    line("(building the page and opening the log beforehand, when idle)", construction);
     line("raw first showing: open, month, counts", rawFirst);
     ratio("first InitData / raw first showing", init.median / rawFirst.median,
           init.min / rawFirst.min, 0);

@@ -15,6 +15,9 @@ public:
     virtual void IniData() {}
     // Weather page: first click of its button; contact page: every click of its button.
     virtual void InitData() {}
+    // A page built while the program is idle: what its first opening would wait for and can
+    // be done ahead without being seen (the weather page opens its log).
+    virtual void PrepareWhenIdle() {}
     // Tool box page: the news list file was replaced.
     virtual void InitNews() {}
     // Web guide page: the site list file was replaced.

@@ -287,7 +287,11 @@ void TtvnMainFrm::BuildPagesWhenIdle()
         if (PageShow->widget(page) && !qobject_cast<ShellPage *>(PageShow->widget(page))) {
             QTimer::singleShot(0, this, [this, page] {
                 guard([this, page] { EnsurePage(page); });
-                BuildPagesWhenIdle();
+                // The page's own preparation in a turn of its own.
+                QTimer::singleShot(0, this, [this, page] {
+                    guard([this, page] { EnsurePage(page)->PrepareWhenIdle(); });
+                    BuildPagesWhenIdle();
+                });
             });
             return;
         }

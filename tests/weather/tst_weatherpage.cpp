@@ -1053,6 +1053,11 @@ void TestWeatherPage::brokenDatabase()
     auto page = makePage();
     ErrorCollector errors;
     BoxAnswerer boxes;
+    // Opening the log ahead, while the program is idle, says nothing: the user is told when
+    // opening the page.
+    page->PrepareWhenIdle();
+    QCOMPARE(boxes.texts, QStringList());
+    QCOMPARE(errors.errors, QStringList());
     page->InitData();
     // Told once, and the page is set up all the same.
     QCOMPARE(boxes.texts, QStringList {"系统提示|数据库联接失败!"});
@@ -1135,6 +1140,8 @@ void TestWeatherPage::mainWindowShowsThePage()
     QVERIFY(page);
     QVERIFY(!page->FbFirstInit);
     QCOMPARE(page->cbbYear->count(), 0); // not initialised before its button
+    // But its log is open already, so that the first opening only reads what it shows.
+    QTRY_VERIFY(page->Unicon1().isOpen());
     QTest::mouseClick(window.btnWeather, Qt::LeftButton, {}, window.btnWeather->rect().center());
     QTRY_COMPARE(window.PageShow->currentWidget(), static_cast<QWidget *>(page));
     QCOMPARE(page->cbbYear->currentText(), QStringLiteral("2014"));

@@ -19,7 +19,7 @@ void TWeatherReader::reset()
     m_counts.reset();
 }
 
-TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
+TWeatherStatement &TWeatherReader::monthStatement()
 {
     bool prepared = false;
     TWeatherStatement &s = m_month.get(&prepared);
@@ -28,6 +28,18 @@ TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
         m_pm = s.columnIndex("Pm");
         m_day = s.columnIndex("WeatherDay");
     }
+    return s;
+}
+
+void TWeatherReader::prepare()
+{
+    monthStatement();
+    m_counts.get();
+}
+
+TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
+{
+    TWeatherStatement &s = monthStatement();
     TMonthWeather result;
     if (year < 0 || year > 9999 || month < 1 || month > 12)
         return result;

@@ -22,11 +22,15 @@ public:
     TMonthWeather monthWeather(int projectId, int year, int month);
     TWeatherCounts yearCounts(int projectId, int year);
 
+    // Prepares both statements ahead of their first use (raises as the reads do).
+    void prepare();
     // Finalizes the prepared statements. Call before the connection is closed or reopened:
     // SQLite does not close a handle that still has statements.
     void reset();
 
 private:
+    TWeatherStatement &monthStatement();
+
     TKeptStatement m_month;
     TKeptStatement m_counts;
     // Columns of the month statement.

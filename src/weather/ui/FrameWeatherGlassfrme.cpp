@@ -375,13 +375,18 @@ void TFrameWeatherGlassfrme::InitData()
             step([] {
                 QDir().mkpath(ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
             });
-            FReader->reset();
-            // The SQLite log, or the team's server when WeatherServer names one.
+            // The SQLite log, or the team's server when WeatherServer names one; an SQLite
+            // log is usually open already (PrepareWhenIdle).
             QString reason;
-            if (ConnectWeatherLog(FUnicon1Name,
-                                  ProgramPath(QStringLiteral("System/Weather/Qyb.db")), &reason)) {
-                EnsureWeatherIndex(Unicon1());
-            } else {
+            bool connected = FLogReady && Unicon1().isOpen();
+            if (!connected) {
+                FReader->reset();
+                connected = ConnectWeatherLog(
+                    FUnicon1Name, ProgramPath(QStringLiteral("System/Weather/Qyb.db")), &reason);
+                if (connected)
+                    EnsureWeatherIndex(Unicon1());
+            }
+            if (!connected) {
                 connectionFailed = true;
                 ShowConnectionFailure(reason);
             }
@@ -407,6 +412,24 @@ void TFrameWeatherGlassfrme::InitData()
         // Without a database every statement fails; the connection message said it once.
         if (!connectionFailed)
             throw;
+    }
+}
+
+void TFrameWeatherGlassfrme::PrepareWhenIdle()
+{
+    if (FInitialised || FLogReady || !WeatherServerSetting().isEmpty())
+        return;
+    FReader->reset();
+    if (!ConnectSqliteFile(FUnicon1Name, ProgramPath(QStringLiteral("System/Weather/Qyb.db"))))
+        return;
+    try {
+        EnsureWeatherIndex(Unicon1());
+        FReader->prepare();
+        FLogReady = true;
+    } catch (const AppError &) {
+        // InitData opens it again and says what is wrong.
+        FReader->reset();
+        Unicon1().close();
     }
 }
 

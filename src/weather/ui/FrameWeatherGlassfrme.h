@@ -43,6 +43,10 @@ public:
 
     // Once per run, the first time the page is shown.
     void InitData() override;
+    // Opens an SQLite log and prepares the page's reads, so that the first opening only reads
+    // the shown month and the counts. A server log is left for the first opening; a log that
+    // cannot be opened is left too, for InitData to say so when the user opens the page.
+    void PrepareWhenIdle() override;
     void FreeMonthWeekList() override;
 
     // ---- controls ----
@@ -163,6 +167,8 @@ private:
     TYearListModel *FYearItems = nullptr; // the year box's items
     std::unique_ptr<TWeatherBackups> FBackups;
     bool FInitialised = false;
+    // PrepareWhenIdle opened the log.
+    bool FLogReady = false;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;
     std::exception_ptr FPendingError;
