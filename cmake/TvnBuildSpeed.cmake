@@ -3,7 +3,9 @@
 
 # ccache when installed. The base folder makes a new clone hit what another clone compiled;
 # the sloppiness lets objects built against a just-made precompiled header be cached, and the
-# inode cache keeps ccache from hashing the ~190 MB precompiled header again for every object.
+# inode cache keeps ccache from hashing the ~190 MB precompiled header again for every object;
+# the depend mode takes the headers from the compiler's dependency file instead of running the
+# preprocessor once more for every object it has not seen.
 option(TVN_CCACHE "Compile through ccache when it is installed" ON)
 if(TVN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
     find_program(TVN_CCACHE_PROGRAM ccache)
@@ -13,6 +15,7 @@ if(TVN_CCACHE AND NOT CMAKE_CXX_COMPILER_LAUNCHER)
             CCACHE_NOHASHDIR=1
             "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
             CCACHE_INODECACHE=true
+            CCACHE_DEPEND=true
             "${TVN_CCACHE_PROGRAM}")
         set(CMAKE_C_COMPILER_LAUNCHER ${_launcher})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${_launcher})

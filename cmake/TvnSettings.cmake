@@ -38,20 +38,36 @@ function(tvn_library name)
 endfunction()
 
 # tvn_test(<name> SOURCES ... LIBS ... [GUI]): one Qt Test executable registered with CTest.
+# Tests that take ten seconds or more here.
+set(TVN_LONG_TESTS tst_weatherprojectfile tst_weatherserver tst_mainwindow tst_pgtestserver
+    tst_XlsWriter tst_toolpages tst_weatherrecords)
+
 function(tvn_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tvn_settings Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     tvn_test_paths(${name} TVN_SYSTEM_DIR "${TVN_SYSTEM_DIR}")
-    # A test includes its own moc file, so the generated moc collection is empty: loading the
-    # precompiled header for it would cost seconds for nothing.
-    set_source_files_properties("${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    # A test includes its own moc file, so the generated moc collection is empty unless one of
+    # its headers declares a QObject: loading the precompiled header for an empty one would
+    # cost seconds for nothing, and compiling a header's moc without it costs more.
+    set(_headers ${ARG_SOURCES})
+    list(FILTER _headers INCLUDE REGEX "\\.h$")
+    if(NOT _headers)
+        set_source_files_properties(
+            "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
+            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
     add_test(NAME ${name} COMMAND ${name})
+    # The longest tests start first (ctest runs higher costs first; a new clone has no timings
+    # of its own yet), so the suite does not wait for one that started last.
+    set(_cost 1)
+    if(name IN_LIST TVN_LONG_TESTS)
+        set(_cost 100)
+    endif()
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QTWEBENGINE_DISABLE_SANDBOX=1"
-        TIMEOUT 300 ${ARG_PROPERTIES})
+        COST ${_cost} TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 # tvn_test_paths(<test> <NAME> <path> [<NAME> <path> ...]): paths of this build a test reads.
