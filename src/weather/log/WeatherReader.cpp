@@ -9,7 +9,8 @@
 
 TWeatherReader::TWeatherReader(QString connectionName)
     : m_month(connectionName, WeatherSql::MonthRecordsByDay)
-    , m_counts(std::move(connectionName), WeatherSql::YearCountsByDay)
+    , m_counts(connectionName, WeatherSql::YearCountsByDay)
+    , m_projects(std::move(connectionName), WeatherSql::ProjectList)
 {
 }
 
@@ -17,6 +18,7 @@ void TWeatherReader::reset()
 {
     m_month.reset();
     m_counts.reset();
+    m_projects.reset();
 }
 
 TWeatherStatement &TWeatherReader::monthStatement()
@@ -35,6 +37,7 @@ void TWeatherReader::prepare()
 {
     monthStatement();
     m_counts.get();
+    m_projects.get();
 }
 
 TMonthWeather TWeatherReader::monthWeather(int projectId, int year, int month)
@@ -83,4 +86,14 @@ TWeatherCounts TWeatherReader::yearCounts(int projectId, int year)
         }
     }
     return counts;
+}
+
+QList<TProjectItem> TWeatherReader::projects()
+{
+    TWeatherStatement &s = m_projects.get();
+    const auto end = qScopeGuard([&s] { s.reset(); });
+    QList<TProjectItem> items;
+    while (s.next())
+        items.append({int(s.toInt64(0)), QString::fromUtf8(s.text(1))});
+    return items;
 }

@@ -364,6 +364,16 @@ void TFrameWeatherGlassfrme::ShowConnectionFailure(const QString &reason)
 
 // ---- initialisation ------------------------------------------------------------------------
 
+namespace {
+
+// Where the export dialogs start.
+void MakeExportFolder()
+{
+    QDir().mkpath(ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
+}
+
+} // namespace
+
 void TFrameWeatherGlassfrme::InitData()
 {
     if (FInitialised)
@@ -372,9 +382,8 @@ void TFrameWeatherGlassfrme::InitData()
     bool connectionFailed = false;
     try {
         operation([&] {
-            step([] {
-                QDir().mkpath(ProgramPath(QStringLiteral("System/Weather/晴雨表导出工程")));
-            });
+            if (!FLogReady)
+                step([] { MakeExportFolder(); });
             // The SQLite log, or the team's server when WeatherServer names one; an SQLite
             // log is usually open already (PrepareWhenIdle).
             QString reason;
@@ -425,6 +434,8 @@ void TFrameWeatherGlassfrme::PrepareWhenIdle()
     try {
         EnsureWeatherIndex(Unicon1());
         FReader->prepare();
+        MakeExportFolder();
+        FPreparedYearSpan = ReadYearSpan();
         FLogReady = true;
     } catch (const AppError &) {
         // InitData opens it again and says what is wrong.
@@ -462,7 +473,9 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
             cbbProjectName->clear();
         }
         const int thisYear = FToday().year();
-        const int span = ReadYearSpan();
+        // The span read when the log was opened ahead serves the first filling.
+        const int span = FPreparedYearSpan ? *std::exchange(FPreparedYearSpan, std::nullopt)
+                                           : ReadYearSpan();
         {
             // Years outside 1 ... 9999 have no calendar. The box is refilled without a change
             // of its own: the selection of this year below is the change.
@@ -471,7 +484,7 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
             cbbYear->setCurrentIndex(-1);
         }
         QList<TProjectItem> projects;
-        step([&] { projects = ReadProjectList(Unicon1()); });
+        step([&] { projects = FReader->projects(); });
         {
             // All rows in one insertion: the box reacts once, not once per project.
             QList<QStandardItem *> rows;

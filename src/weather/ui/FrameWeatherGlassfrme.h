@@ -11,6 +11,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QComboBox;
@@ -167,8 +168,9 @@ private:
     TYearListModel *FYearItems = nullptr; // the year box's items
     std::unique_ptr<TWeatherBackups> FBackups;
     bool FInitialised = false;
-    // PrepareWhenIdle opened the log.
+    // PrepareWhenIdle opened the log, and read the year span for the first filling.
     bool FLogReady = false;
+    std::optional<int> FPreparedYearSpan;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;
     std::exception_ptr FPendingError;
