@@ -70,9 +70,11 @@ list(APPEND _recommends "${TVN_WEB_BROWSER_PACKAGE} | www-browser")
 list(JOIN _recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # The weather log opens its databases through Qt's SQLite driver, a plugin that
 # dpkg-shlibdeps cannot see.
+# A team's log on a PostgreSQL server goes through the PostgreSQL driver, a plugin as well.
 if(TARGET tvn_weather)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6sql6-sqlite")
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6sql6-sqlite, libqt6sql6-psql")
 endif()
+
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/conffiles")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

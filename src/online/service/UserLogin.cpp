@@ -14,9 +14,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QTimer>
-#include <QRegularExpression>
 #include <QUrl>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -65,8 +65,12 @@ QString TUserLogin::PassWordHash(const QString &APassWord)
 
 bool TUserLogin::IsPassWordHash(const QString &AText)
 {
-    static const QRegularExpression hash(QStringLiteral("^[0-9a-f]{16}$"));
-    return hash.match(AText).hasMatch();
+    // Sixteen lower-case hex digits (checked by hand: the remembered login is read before the
+    // first window, where a regular expression would load its engine).
+    return AText.size() == 16 && std::all_of(AText.cbegin(), AText.cend(), [](QChar c) {
+               const char16_t u = c.unicode();
+               return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f');
+           });
 }
 
 QByteArray TUserLogin::LoginBody(const QString &AUser, const QString &APassHash)

@@ -7,7 +7,6 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -40,8 +39,16 @@ QString SingleInstance::serverName() const
     const QByteArray folder = QFile::encodeName(QFileInfo(m_lockFile).absolutePath());
     const QString tag = QString::fromLatin1(
         QCryptographicHash::hash(folder, QCryptographicHash::Sha256).toHex().left(16));
+    // Letters, digits and _.- stay; anything else becomes _. (By hand: a regular expression
+    // here would load its engine before the first window.)
     QString safeUser = userName();
-    safeUser.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
+    for (QChar &c : safeUser) {
+        const char16_t u = c.unicode();
+        const bool kept = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9')
+            || u == '_' || u == '.' || u == '-';
+        if (!kept)
+            c = u'_';
+    }
     // The runtime folder belongs to the user alone (mode 0700): nobody else can take the name
     // first or talk to the socket.
     const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
