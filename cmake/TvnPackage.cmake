@@ -70,6 +70,14 @@ list(APPEND _recommends "${TVN_WEB_BROWSER_PACKAGE} | www-browser")
 list(JOIN _recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # The weather log opens its databases through Qt's SQLite driver, a plugin that
 # dpkg-shlibdeps cannot see.
+# libxlsxwriter is loaded when a workbook is first written, and OpenSSL's libcrypto when a
+# download's signature is checked; neither is linked.
+if(TARGET tvn_moretools)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libssl3")
+endif()
+if(TARGET tvn_report)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libxlsxwriter4")
+endif()
 # A team's log on a PostgreSQL server goes through the PostgreSQL driver, a plugin as well.
 if(TARGET tvn_weather)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6sql6-sqlite, libqt6sql6-psql")

@@ -7,6 +7,7 @@
 #include "report/XlsWriter.h"
 
 #include <QBuffer>
+#include <QLibrary>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -14,7 +15,86 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <tuple>
+
+namespace {
+
+// libxlsxwriter (and the libcrypto it links) is loaded when a workbook is first written:
+// linked, both would be mapped and relocated at every start, about 1.6 MB of the first
+// window's memory, for an export most runs never make. The declarations come from its header;
+// only the calls go through here.
+#define TVN_XLSX_FUNCTIONS(X) \
+    X(format_set_align) \
+    X(format_set_bottom) \
+    X(format_set_bottom_color) \
+    X(format_set_font_color) \
+    X(format_set_font_name) \
+    X(format_set_font_size) \
+    X(format_set_left) \
+    X(format_set_left_color) \
+    X(format_set_right) \
+    X(format_set_right_color) \
+    X(format_set_top) \
+    X(format_set_top_color) \
+    X(lxw_strerror) \
+    X(workbook_add_format) \
+    X(workbook_add_worksheet) \
+    X(workbook_close) \
+    X(workbook_new_opt) \
+    X(worksheet_center_horizontally) \
+    X(worksheet_center_vertically) \
+    X(worksheet_fit_to_pages) \
+    X(worksheet_insert_image_buffer_opt) \
+    X(worksheet_merge_range) \
+    X(worksheet_set_column_pixels) \
+    X(worksheet_set_column_pixels_opt) \
+    X(worksheet_set_footer) \
+    X(worksheet_set_landscape) \
+    X(worksheet_set_margins) \
+    X(worksheet_set_paper) \
+    X(worksheet_set_portrait) \
+    X(worksheet_set_row_pixels) \
+    X(worksheet_set_row_pixels_opt) \
+    X(worksheet_write_blank) \
+    X(worksheet_write_number) \
+    X(worksheet_write_string)
+
+struct XlsxApi
+{
+#define X(name) decltype(&::name) name = nullptr;
+    TVN_XLSX_FUNCTIONS(X)
+#undef X
+};
+
+const XlsxApi &xlsx()
+{
+    static const std::optional<XlsxApi> loaded = []() -> std::optional<XlsxApi> {
+        QLibrary library(QStringLiteral(TVN_XLSXWRITER_LIBRARY));
+        if (!library.load()) {
+            qWarning("xlsx export: %s", qUtf8Printable(library.errorString()));
+            return std::nullopt;
+        }
+        XlsxApi api;
+        bool complete = true;
+#define X(name) \
+    api.name = reinterpret_cast<decltype(&::name)>(library.resolve(#name)); \
+    complete = complete && api.name;
+        TVN_XLSX_FUNCTIONS(X)
+#undef X
+        if (!complete)
+            return std::nullopt;
+        return api;
+    }();
+    if (!loaded)
+        throw AppError(QStringLiteral("无法载入 %1，不能导出 .xlsx 文件。")
+                           .arg(QLatin1String(TVN_XLSXWRITER_LIBRARY)));
+    return *loaded;
+}
+
+#undef TVN_XLSX_FUNCTIONS
+
+} // namespace
 
 namespace {
 
@@ -40,7 +120,7 @@ lxw_format_borders borderOf(int size)
 void check(lxw_error err, const QString &what)
 {
     if (err != LXW_NO_ERROR)
-        throw AppError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(lxw_strerror(err))));
+        throw AppError(QStringLiteral("%1: %2").arg(what, QString::fromUtf8(xlsx().lxw_strerror(err))));
 }
 
 // The pixels the picture of cell (col, row) covers in the workbook: the cell or the merged
@@ -96,13 +176,13 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
     QByteArray scratch = QFile::encodeName(work.path());
     lxw_workbook_options options {};
     options.tmpdir = scratch.data();
-    lxw_workbook *wb = workbook_new_opt(tmpPath.constData(), &options);
+    lxw_workbook *wb = xlsx().workbook_new_opt(tmpPath.constData(), &options);
     if (!wb)
         throw AppError(QStringLiteral("Cannot create the workbook %1").arg(fileName));
     bool closed = false;
     try {
         const QByteArray sheetName = m.sheetName.toUtf8();
-        lxw_worksheet *ws = workbook_add_worksheet(wb, sheetName.constData());
+        lxw_worksheet *ws = xlsx().workbook_add_worksheet(wb, sheetName.constData());
         if (!ws)
             throw AppError(QStringLiteral("Sheet name \"%1\" is not allowed").arg(m.sheetName));
 
@@ -111,10 +191,10 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             lxw_error err;
             if (px == 0) {
                 lxw_row_col_options o {1, 0, 0};
-                err = worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                err = xlsx().worksheet_set_column_pixels_opt(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
                                                       SheetModel::DefaultColumnWidth, nullptr, &o);
             } else {
-                err = worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
+                err = xlsx().worksheet_set_column_pixels(ws, lxw_col_t(c - 1), lxw_col_t(c - 1),
                                                   uint32_t(px), nullptr);
             }
             check(err, QStringLiteral("Column %1").arg(SheetPainter::columnName(c)));
@@ -126,10 +206,10 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             lxw_error err;
             if (px == 0) {
                 lxw_row_col_options o {1, 0, 0};
-                err = worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1),
+                err = xlsx().worksheet_set_row_pixels_opt(ws, lxw_row_t(r - 1),
                                                    SheetModel::DefaultRowHeight, nullptr, &o);
             } else {
-                err = worksheet_set_row_pixels(ws, lxw_row_t(r - 1),
+                err = xlsx().worksheet_set_row_pixels(ws, lxw_row_t(r - 1),
                                                uint32_t(std::min(px, kMaxRowPixels)), nullptr);
             }
             check(err, QStringLiteral("Row %1").arg(r));
@@ -158,59 +238,59 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             auto it = formats.find(key);
             if (it != formats.end())
                 return it->second;
-            lxw_format *f = workbook_add_format(wb);
+            lxw_format *f = xlsx().workbook_add_format(wb);
             if (!f)
                 throw AppError(QStringLiteral("Out of memory for the cell formats"));
-            format_set_font_name(f, "宋体");
-            format_set_font_size(f, c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize);
+            xlsx().format_set_font_name(f, "宋体");
+            xlsx().format_set_font_size(f, c.fontSize > 0 ? c.fontSize : SheetModel::DefaultFontSize);
             if (color != 0xFF000000u)
-                format_set_font_color(f, lxw_color_t(color));
+                xlsx().format_set_font_color(f, lxw_color_t(color));
             switch (align.horizontal) {
             case CellAlignment::Left:
-                format_set_align(f, LXW_ALIGN_LEFT);
+                xlsx().format_set_align(f, LXW_ALIGN_LEFT);
                 break;
             case CellAlignment::Right:
-                format_set_align(f, LXW_ALIGN_RIGHT);
+                xlsx().format_set_align(f, LXW_ALIGN_RIGHT);
                 break;
             case CellAlignment::Centre:
-                format_set_align(f, LXW_ALIGN_CENTER);
+                xlsx().format_set_align(f, LXW_ALIGN_CENTER);
                 break;
             case CellAlignment::General:
                 break;
             }
             switch (align.vertical) {
             case CellAlignment::Top:
-                format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+                xlsx().format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
                 break;
             case CellAlignment::Middle:
-                format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+                xlsx().format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
                 break;
             case CellAlignment::Bottom:
-                format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
+                xlsx().format_set_align(f, LXW_ALIGN_VERTICAL_BOTTOM);
                 break;
             }
             if (c.left.size) {
-                format_set_left(f, uint8_t(borderOf(c.left.size)));
-                format_set_left_color(f, lxw_color_t(bc(c.left)));
+                xlsx().format_set_left(f, uint8_t(borderOf(c.left.size)));
+                xlsx().format_set_left_color(f, lxw_color_t(bc(c.left)));
             }
             if (c.right.size) {
-                format_set_right(f, uint8_t(borderOf(c.right.size)));
-                format_set_right_color(f, lxw_color_t(bc(c.right)));
+                xlsx().format_set_right(f, uint8_t(borderOf(c.right.size)));
+                xlsx().format_set_right_color(f, lxw_color_t(bc(c.right)));
             }
             if (c.top.size) {
-                format_set_top(f, uint8_t(borderOf(c.top.size)));
-                format_set_top_color(f, lxw_color_t(bc(c.top)));
+                xlsx().format_set_top(f, uint8_t(borderOf(c.top.size)));
+                xlsx().format_set_top_color(f, lxw_color_t(bc(c.top)));
             }
             if (c.bottom.size) {
-                format_set_bottom(f, uint8_t(borderOf(c.bottom.size)));
-                format_set_bottom_color(f, lxw_color_t(bc(c.bottom)));
+                xlsx().format_set_bottom(f, uint8_t(borderOf(c.bottom.size)));
+                xlsx().format_set_bottom_color(f, lxw_color_t(bc(c.bottom)));
             }
             formats.emplace(key, f);
             return f;
         };
 
         for (const QRect &r : m.mergedRanges()) {
-            check(worksheet_merge_range(ws, lxw_row_t(r.top() - 1), lxw_col_t(r.left() - 1),
+            check(xlsx().worksheet_merge_range(ws, lxw_row_t(r.top() - 1), lxw_col_t(r.left() - 1),
                                         lxw_row_t(r.bottom() - 1), lxw_col_t(r.right() - 1), "",
                                         formatOf(m.cell(r.left(), r.top()))),
                   QStringLiteral("Merging %1:%2")
@@ -225,11 +305,11 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             lxw_error err;
             if (c.kind == SheetCell::Text) {
                 const QByteArray text = c.text.toUtf8();
-                err = worksheet_write_string(ws, r, cc, text.constData(), f);
+                err = xlsx().worksheet_write_string(ws, r, cc, text.constData(), f);
             } else if (c.kind == SheetCell::Number) {
-                err = worksheet_write_number(ws, r, cc, c.number, f);
+                err = xlsx().worksheet_write_number(ws, r, cc, c.number, f);
             } else {
-                err = worksheet_write_blank(ws, r, cc, f);
+                err = xlsx().worksheet_write_blank(ws, r, cc, f);
             }
             check(err, QStringLiteral("Cell %1").arg(SheetPainter::cellName(col, row)));
             const QSize area = c.image >= 0 ? pictureArea(m, col, row) : QSize();
@@ -251,7 +331,7 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
                 o.y_scale = c.imageStyle == 1 ? sy : s;
                 o.object_position = LXW_OBJECT_MOVE_AND_SIZE;
                 check(
-                    worksheet_insert_image_buffer_opt(
+                    xlsx().worksheet_insert_image_buffer_opt(
                         ws, r, cc,
                         reinterpret_cast<const unsigned char *>(imageData.back().constData()),
                         size_t(imageData.back().size()), &o),
@@ -259,28 +339,28 @@ void XlsxWriter::write(const SheetModel &m, const QString &fileName)
             }
         });
 
-        worksheet_set_paper(ws, 9);
+        xlsx().worksheet_set_paper(ws, 9);
         if (m.printOrient == 1)
-            worksheet_set_landscape(ws);
+            xlsx().worksheet_set_landscape(ws);
         else
-            worksheet_set_portrait(ws);
-        worksheet_fit_to_pages(ws, 1, 0);
+            xlsx().worksheet_set_portrait(ws);
+        xlsx().worksheet_fit_to_pages(ws, 1, 0);
         if (m.printHAlign == 1)
-            worksheet_center_horizontally(ws);
+            xlsx().worksheet_center_horizontally(ws);
         if (m.printVAlign == 1)
-            worksheet_center_vertically(ws);
-        worksheet_set_margins(ws, m.marginMm[0] / 25.4, m.marginMm[2] / 25.4, m.marginMm[1] / 25.4,
+            xlsx().worksheet_center_vertically(ws);
+        xlsx().worksheet_set_margins(ws, m.marginMm[0] / 25.4, m.marginMm[2] / 25.4, m.marginMm[1] / 25.4,
                               m.marginMm[3] / 25.4);
         if (!foot.isEmpty()) {
             const QByteArray f = foot.toUtf8();
-            check(worksheet_set_footer(ws, f.constData()), QStringLiteral("The footer"));
+            check(xlsx().worksheet_set_footer(ws, f.constData()), QStringLiteral("The footer"));
         }
 
         closed = true;
-        check(workbook_close(wb), QStringLiteral("Cannot write %1").arg(fileName));
+        check(xlsx().workbook_close(wb), QStringLiteral("Cannot write %1").arg(fileName));
     } catch (...) {
         if (!closed)
-            workbook_close(wb); // frees it; the file is thrown away with the folder
+            xlsx().workbook_close(wb); // frees it; the file is thrown away with the folder
         throw;
     }
 
