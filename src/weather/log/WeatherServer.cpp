@@ -242,9 +242,9 @@ void ReconnectServer(const QSqlDatabase &db)
     if (!IsServerConnection(db) || db.isOpen())
         return;
     QSqlDatabase copy = db;
+    // The reasons are whole sentences ("无法连接晴雨表服务器，请检查网络后再试").
     if (!copy.open())
-        throw AppError(QStringLiteral("晴雨表服务器无法连接：%1。")
-                           .arg(PlainServerReason(copy.lastError(), "reconnect")));
+        throw AppError(PlainServerReason(copy.lastError(), "reconnect") + u'。');
     countOpening(copy);
 }
 

@@ -83,7 +83,7 @@ void TFrameWeatherGlassfrme::btn1Click()
             } catch (const AppError &e) {
                 // Nothing was written (the log held by another program, the server away): the
                 // reason, then the dialog again with what was chosen, to save again or cancel.
-                ShowAppError(window(), e.message());
+                ShowAppError(window(), e.message() + QStringLiteral("\n天气没有保存，可以再次保存。"));
                 continue;
             }
             step([this] {
