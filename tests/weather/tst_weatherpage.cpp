@@ -135,6 +135,8 @@ private slots:
     void menuIsAnAccessibleMenu();
     void topBarAndMonthTextsFit();
     void recordedDayShowsAtOnce();
+    void projectsChangedBetweenIdleAndOpening_data();
+    void projectsChangedBetweenIdleAndOpening();
     void brokenDatabase_data();
     void brokenDatabase();
     void olderDatabaseGainsTheIndex();
@@ -1033,6 +1035,43 @@ void TestWeatherPage::recordedDayShowsAtOnce()
     const QRect cell = page->StringGrid1->cellRect(4, 4);
     QVERIFY(countPixels(image, QRect(cell.left() + 60, cell.top() + 4, 13, 13), tealish) > 5);
     QCOMPARE(errors.errors, QStringList());
+}
+
+void TestWeatherPage::projectsChangedBetweenIdleAndOpening_data()
+{
+    QTest::addColumn<QString>("change"); // by another program, before the page is opened
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("renamed") << "update ProjectInfo set ProjectName = '隧道二期' where ProjectID = 5"
+                             << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道二期=5", "公路=9"};
+    QTest::newRow("renumbered") << "update ProjectInfo set ProjectID = 7 where ProjectID = 9"
+                                << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=7"};
+    QTest::newRow("added") << "insert into ProjectInfo values(12, '', '新项目', '工地')"
+                           << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=9",
+                                           "新项目=12"};
+    QTest::newRow("deleted") << "delete from ProjectInfo where ProjectID = 2"
+                             << QStringList {"隧道=5", "公路=9"};
+}
+
+void TestWeatherPage::projectsChangedBetweenIdleAndOpening()
+{
+    QFETCH(QString, change);
+    QFETCH(QStringList, shown);
+    fillStandardDatabase();
+    auto page = makePage();
+    // The box is filled ahead, when the program is idle ...
+    page->PrepareWhenIdle();
+    QCOMPARE(page->cbbProjectName->count(), 3);
+    {
+        Db db(dbPath());
+        db.exec(change);
+    }
+    // ... and shows the projects as they are when the page is opened.
+    page->InitData();
+    QStringList names;
+    for (int i = 0; i < page->cbbProjectName->count(); ++i)
+        names << page->cbbProjectName->itemText(i) + u'=' + page->cbbProjectName->itemData(i).toString();
+    QCOMPARE(names, shown);
+    QCOMPARE(page->FCurrProjectID, shown.first().section(u'=', -1).toInt());
 }
 
 void TestWeatherPage::brokenDatabase_data()

@@ -436,6 +436,10 @@ void TFrameWeatherGlassfrme::PrepareWhenIdle()
         FReader->prepare();
         MakeExportFolder();
         FPreparedYearSpan = ReadYearSpan();
+        // The boxes as the log has them now; the opening reads the list again and only
+        // redoes the box when it changed meanwhile.
+        SetYearRange(*FPreparedYearSpan);
+        FillProjectBox(FReader->projects());
         FLogReady = true;
     } catch (const AppError &) {
         // InitData opens it again and says what is wrong.
@@ -465,46 +469,57 @@ int TFrameWeatherGlassfrme::ReadYearSpan() const
     return std::clamp(span, -1, 9999);
 }
 
+void TFrameWeatherGlassfrme::SetYearRange(int span)
+{
+    // Years outside 1 ... 9999 have no calendar. The box is refilled without a change of its
+    // own: the selection of a year afterwards is the change.
+    const int thisYear = FToday().year();
+    const QSignalBlocker block(cbbYear);
+    FYearItems->setRange(std::max(thisYear - span, 1), std::min(thisYear + span, 9999));
+    cbbYear->setCurrentIndex(-1);
+}
+
+void TFrameWeatherGlassfrme::FillProjectBox(const QList<TProjectItem> &projects)
+{
+    // The box may hold these projects already (filled ahead, when idle): nothing to redo.
+    bool same = cbbProjectName->count() == projects.size();
+    for (qsizetype i = 0; same && i < projects.size(); ++i) {
+        same = cbbProjectName->itemText(int(i)) == projects[i].name
+            && cbbProjectName->itemData(int(i)).toInt() == projects[i].id;
+    }
+    const QSignalBlocker block(cbbProjectName);
+    if (!same) {
+        cbbProjectName->clear();
+        // All rows in one insertion: the box reacts once, not once per project.
+        QList<QStandardItem *> rows;
+        rows.reserve(projects.size());
+        for (const TProjectItem &p : projects) {
+            auto *item = new QStandardItem(p.name);
+            item->setData(p.id, Qt::UserRole);
+            rows.append(item);
+        }
+        if (auto *items = qobject_cast<QStandardItemModel *>(cbbProjectName->model())) {
+            items->invisibleRootItem()->appendRows(rows);
+        } else {
+            for (QStandardItem *item : std::as_const(rows)) {
+                cbbProjectName->addItem(item->text(), item->data(Qt::UserRole));
+                delete item;
+            }
+        }
+    }
+    cbbProjectName->setCurrentIndex(-1);
+}
+
 void TFrameWeatherGlassfrme::AddComboBoxData()
 {
     operation([&] {
-        {
-            const QSignalBlocker block(cbbProjectName);
-            cbbProjectName->clear();
-        }
-        const int thisYear = FToday().year();
         // The span read when the log was opened ahead serves the first filling.
         const int span = FPreparedYearSpan ? *std::exchange(FPreparedYearSpan, std::nullopt)
                                            : ReadYearSpan();
-        {
-            // Years outside 1 ... 9999 have no calendar. The box is refilled without a change
-            // of its own: the selection of this year below is the change.
-            const QSignalBlocker block(cbbYear);
-            FYearItems->setRange(std::max(thisYear - span, 1), std::min(thisYear + span, 9999));
-            cbbYear->setCurrentIndex(-1);
-        }
+        SetYearRange(span);
         QList<TProjectItem> projects;
         step([&] { projects = FReader->projects(); });
-        {
-            // All rows in one insertion: the box reacts once, not once per project.
-            QList<QStandardItem *> rows;
-            rows.reserve(projects.size());
-            for (const TProjectItem &p : projects) {
-                auto *item = new QStandardItem(p.name);
-                item->setData(p.id, Qt::UserRole);
-                rows.append(item);
-            }
-            const QSignalBlocker block(cbbProjectName);
-            if (auto *items = qobject_cast<QStandardItemModel *>(cbbProjectName->model())) {
-                items->invisibleRootItem()->appendRows(rows);
-            } else {
-                for (QStandardItem *item : std::as_const(rows)) {
-                    cbbProjectName->addItem(item->text(), item->data(Qt::UserRole));
-                    delete item;
-                }
-            }
-            cbbProjectName->setCurrentIndex(-1);
-        }
+        FillProjectBox(projects);
         if (cbbProjectName->count() > 0) {
             cbbProjectName->setCurrentIndex(0);
         } else if (!FbFirstInit) {
@@ -512,7 +527,7 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
             FCurrProjectID = 0;
             ShowProject();
         }
-        const int yearIndex = FYearItems->rowOfYear(thisYear);
+        const int yearIndex = FYearItems->rowOfYear(FToday().year());
         if (yearIndex >= 0)
             cbbYear->setCurrentIndex(yearIndex);
     });

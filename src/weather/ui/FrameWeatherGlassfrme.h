@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 
+struct TProjectItem;
 class QAction;
 class QComboBox;
 class QGroupBox;
@@ -149,6 +150,8 @@ private:
     void ShowProject();
     void SelectStoredCell();
     int ReadYearSpan() const;
+    void SetYearRange(int span);
+    void FillProjectBox(const QList<TProjectItem> &projects);
     void ShowConnectionFailure(const QString &reason = {});
     // The day's copy of the log before its first write; a copy that cannot be made is logged
     // and does not stop the user's work.

@@ -9,6 +9,9 @@ TYearListModel::TYearListModel(QObject *parent)
 
 void TYearListModel::setRange(int first, int last)
 {
+    // The same years again (the box is filled ahead, then at the first opening): no reset.
+    if (first == m_first && std::max(last, first - 1) == m_last)
+        return;
     beginResetModel();
     m_first = first;
     m_last = std::max(last, first - 1);
