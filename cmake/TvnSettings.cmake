@@ -42,22 +42,56 @@ endfunction()
 set(TVN_LONG_TESTS tst_weatherprojectfile tst_weatherserver tst_mainwindow tst_pgtestserver
     tst_XlsWriter tst_toolpages tst_weatherrecords)
 
+# A test's QObject classes (the test class in its source, which includes "<source>.moc", and
+# the helpers of a header given in SOURCES) go through moc without the include paths: they need
+# no macro of any header, and following every Qt header made moc cost about a second a test.
+function(_tvn_test_moc target)
+    set(_out "${CMAKE_CURRENT_BINARY_DIR}/${target}_moc")
+    set(_generated)
+    foreach(_src IN LISTS ARGN)
+        get_filename_component(_path "${_src}" ABSOLUTE)
+        get_filename_component(_base "${_src}" NAME_WE)
+        file(READ "${_path}" _text)
+        if(_src MATCHES "\\.cpp$" AND _text MATCHES "#include \"${_base}\\.moc\"")
+            set(_file "${_out}/${_base}.moc")
+        elseif(_src MATCHES "\\.cpp$" AND _text MATCHES "Q_OBJECT")
+            message(FATAL_ERROR "${_src} declares a QObject: it must end with #include \"${_base}.moc\"")
+        elseif(_src MATCHES "\\.h$")
+            # Read when CMake configures: a header that gains a QObject configures again.
+            set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${_path}")
+            if(NOT _text MATCHES "Q_OBJECT")
+                continue()
+            endif()
+            set(_file "${_out}/moc_${_base}.cpp")
+        else()
+            continue()
+        endif()
+        add_custom_command(OUTPUT "${_file}"
+            COMMAND Qt6::moc -o "${_file}" "${_path}"
+            DEPENDS "${_path}" Qt6::moc
+            COMMENT "moc ${_src}" VERBATIM)
+        list(APPEND _generated "${_file}")
+        if(_file MATCHES "\\.moc$")
+            set_source_files_properties("${_file}" PROPERTIES HEADER_FILE_ONLY ON)
+        else()
+            # The helpers' moc is its own object; the test's precompiled header serves it.
+            set_source_files_properties("${_file}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+    endforeach()
+    set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+    if(_generated)
+        target_sources(${target} PRIVATE ${_generated})
+        target_include_directories(${target} PRIVATE "${_out}")
+    endif()
+endfunction()
+
 function(tvn_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE tvn_settings Qt6::Test ${ARG_LIBS})
     target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
     tvn_test_paths(${name} TVN_SYSTEM_DIR "${TVN_SYSTEM_DIR}")
-    # A test includes its own moc file, so the generated moc collection is empty unless one of
-    # its headers declares a QObject: loading the precompiled header for an empty one would
-    # cost seconds for nothing, and compiling a header's moc without it costs more.
-    set(_headers ${ARG_SOURCES})
-    list(FILTER _headers INCLUDE REGEX "\\.h$")
-    if(NOT _headers)
-        set_source_files_properties(
-            "${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp"
-            PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-    endif()
+    _tvn_test_moc(${name} ${ARG_SOURCES})
     add_test(NAME ${name} COMMAND ${name})
     # The longest tests start first (ctest runs higher costs first; a new clone has no timings
     # of its own yet), so the suite does not wait for one that started last.
