@@ -6,6 +6,8 @@
 //   bench_weather_server [--projects N] [--days N] [--runs N]
 // Defaults: 20 projects x 3,650 days each, 300 runs.
 
+#include "BenchSupport.h"
+
 #include "support/PgTestServer.h"
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherReader.h"
@@ -25,28 +27,10 @@ namespace {
 
 const QString kConnection = QStringLiteral("bench");
 
-struct Stats
-{
-    double median = 0;
-    double min = 0;
-};
-
-Stats stats(std::vector<double> us)
-{
-    std::sort(us.begin(), us.end());
-    return {us[us.size() / 2], us.front()};
-}
-
 [[noreturn]] void die(const QString &what)
 {
     std::fprintf(stderr, "bench_weather_server: %s\n", qPrintable(what));
     std::exit(1);
-}
-
-int argValue(const QStringList &args, const char *name, int fallback)
-{
-    const qsizetype at = args.indexOf(QLatin1String(name));
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
 }
 
 } // namespace
@@ -55,9 +39,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int projects = argValue(args, "--projects", 20);
-    const int days = argValue(args, "--days", 3650);
-    const int runs = argValue(args, "--runs", 300);
+    const int projects = BenchArgument(args, "--projects", 20);
+    const int days = BenchArgument(args, "--days", 3650);
+    const int runs = BenchArgument(args, "--runs", 300);
 
     TPgTestServer server;
     QString error;
@@ -128,22 +112,22 @@ int main(int argc, char **argv)
             sink += rawCount.value(3).toInt();
         driverCount.push_back(t.nsecsElapsed() / 1000.0);
     }
-    const Stats sm = stats(storeMonth), dm = stats(driverMonth), sc = stats(storeCount),
-                dc = stats(driverCount);
+    const TBenchStats sm = BenchStats(storeMonth), dm = BenchStats(driverMonth),
+                      sc = BenchStats(storeCount), dc = BenchStats(driverCount);
     std::printf("bench_weather_server: %d projects x %d days on a local PostgreSQL server, %d runs "
                 "(checksum %.0f)\n",
                 projects, days, runs, sink);
     std::printf("  month change through the store (TWeatherReader) %9.1f us (fastest %9.1f)\n",
-                sm.median, sm.min);
+                sm.median, sm.fastest);
     std::printf("  raw month query through the driver               %9.1f us (fastest %9.1f)\n",
-                dm.median, dm.min);
+                dm.median, dm.fastest);
     std::printf("  recount through the store                        %9.1f us (fastest %9.1f)\n",
-                sc.median, sc.min);
+                sc.median, sc.fastest);
     std::printf("  one GROUP BY through the driver                  %9.1f us (fastest %9.1f)\n",
-                dc.median, dc.min);
+                dc.median, dc.fastest);
     std::printf("  => month change / raw month query   %5.2f x (fastest %5.2f x), limit 3 x\n",
-                sm.median / dm.median, sm.min / dm.min);
+                sm.median / dm.median, sm.fastest / dm.fastest);
     std::printf("  => recount / one GROUP BY            %5.2f x (fastest %5.2f x), limit 2 x\n",
-                sc.median / dc.median, sc.min / dc.min);
+                sc.median / dc.median, sc.fastest / dc.fastest);
     return 0;
 }

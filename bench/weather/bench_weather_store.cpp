@@ -6,6 +6,8 @@
 //   bench_weather_store [--projects N] [--days N] [--runs N]
 // Defaults: 100 projects x 3,650 days each, 400 runs.
 
+#include "BenchSupport.h"
+
 #include "weather/log/WeatherDatabase.h"
 #include "weather/log/WeatherReader.h"
 #include "weather/log/WeatherStatements.h"
@@ -82,16 +84,9 @@ void buildDatabase(const QString &path, int projects, int days)
     sqlite3_close(db);
 }
 
-double median(std::vector<double> v)
+double median(const std::vector<double> &v)
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-int argument(const QStringList &args, const char *name, int fallback)
-{
-    const qsizetype at = args.indexOf(QLatin1String(name));
-    return at >= 0 && at + 1 < args.size() ? args.at(at + 1).toInt() : fallback;
+    return BenchStats(v).median;
 }
 
 } // namespace
@@ -100,9 +95,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int projects = argument(args, "--projects", 100);
-    const int days = argument(args, "--days", 3650);
-    const int runs = argument(args, "--runs", 400);
+    const int projects = BenchArgument(args, "--projects", 100);
+    const int days = BenchArgument(args, "--days", 3650);
+    const int runs = BenchArgument(args, "--runs", 400);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("Qyb.db"));
     buildDatabase(path, projects, days);

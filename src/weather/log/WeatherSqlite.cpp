@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QList>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QUrl>
@@ -15,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -174,17 +176,26 @@ TSqliteHeapLimit::~TSqliteHeapLimit()
 
 TSqlValue SqliteDayOf(const TSqlValue &stored)
 {
-    // One private in-memory connection per thread, kept: a copy runs this once per record.
-    struct DayConnection
+    // One private in-memory connection and statement per thread, kept: a copy runs this once
+    // per record.
+    struct DayStatement
     {
-        DayConnection() { sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr); }
-        ~DayConnection() { sqlite3_close_v2(db); }
+        DayStatement()
+        {
+            sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr);
+            statement.emplace(db, "select date(?)");
+        }
+        ~DayStatement()
+        {
+            statement.reset();
+            sqlite3_close_v2(db);
+        }
         sqlite3 *db = nullptr;
+        std::optional<TWeatherStatement> statement;
     };
-    thread_local DayConnection connection;
-    TWeatherStatement day(connection.db, "select date(?)");
-    day.bind(1, stored);
-    if (!day.next())
-        return {};
-    return day.stored(0);
+    thread_local DayStatement day;
+    TWeatherStatement &s = *day.statement;
+    s.bind(1, stored);
+    const auto end = qScopeGuard([&s] { s.reset(); });
+    return s.next() ? s.stored(0) : TSqlValue {};
 }

@@ -382,12 +382,14 @@ void TFrameWeatherGlassfrme::InitData()
     bool connectionFailed = false;
     try {
         operation([&] {
-            if (!FLogReady)
+            // Before the first opening only PrepareWhenIdle opens the log (and did the rest).
+            const bool prepared = Unicon1().isOpen();
+            if (!prepared)
                 step([] { MakeExportFolder(); });
             // The SQLite log, or the team's server when WeatherServer names one; an SQLite
             // log is usually open already (PrepareWhenIdle).
             QString reason;
-            bool connected = FLogReady && Unicon1().isOpen();
+            bool connected = prepared;
             if (!connected) {
                 FReader->reset();
                 connected = ConnectWeatherLog(
@@ -426,7 +428,7 @@ void TFrameWeatherGlassfrme::InitData()
 
 void TFrameWeatherGlassfrme::PrepareWhenIdle()
 {
-    if (FInitialised || FLogReady || !WeatherServerSetting().isEmpty())
+    if (FInitialised || Unicon1().isOpen() || !WeatherServerSetting().isEmpty())
         return;
     FReader->reset();
     if (!ConnectSqliteFile(FUnicon1Name, ProgramPath(QStringLiteral("System/Weather/Qyb.db"))))
@@ -440,7 +442,6 @@ void TFrameWeatherGlassfrme::PrepareWhenIdle()
         // redoes the box when it changed meanwhile.
         SetYearRange(*FPreparedYearSpan);
         FillProjectBox(FReader->projects());
-        FLogReady = true;
     } catch (const AppError &) {
         // InitData opens it again and says what is wrong.
         FReader->reset();

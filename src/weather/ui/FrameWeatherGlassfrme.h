@@ -171,8 +171,7 @@ private:
     TYearListModel *FYearItems = nullptr; // the year box's items
     std::unique_ptr<TWeatherBackups> FBackups;
     bool FInitialised = false;
-    // PrepareWhenIdle opened the log, and read the year span for the first filling.
-    bool FLogReady = false;
+    // The year span PrepareWhenIdle read for the first filling of the year box.
     std::optional<int> FPreparedYearSpan;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;
