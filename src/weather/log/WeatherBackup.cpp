@@ -133,19 +133,19 @@ void copyServerLog(const QSqlDatabase &db, const QString &working)
 {
     const QString name
         = QStringLiteral("weather-backup-") + QUuid::createUuid().toString(QUuid::Id128);
+    const auto closeCopy = qScopeGuard([&name] {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    });
     QString reason;
     try {
         if (!CreateSqliteLog(name, working, &reason))
             throw AppError(QStringLiteral("晴雨表数据库无法备份：%1。").arg(reason));
         CopyWeatherLog(db, QSqlDatabase::database(name, false), false);
     } catch (const AppError &) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
         QFile::remove(working);
         throw;
     }
-    QSqlDatabase::database(name, false).close();
-    QSqlDatabase::removeDatabase(name);
 }
 
 } // namespace
