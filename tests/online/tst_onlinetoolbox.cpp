@@ -26,9 +26,6 @@ bool copyTree(const QString &from, const QString &to)
     QDirIterator it(from, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString file = it.next();
-        // A build-tree program run by another test holds this lock and removes it on exit.
-        if (it.fileName() == QLatin1String("Tvn.lock"))
-            continue;
         const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(file);
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(file, target))

@@ -74,8 +74,7 @@ bool copyTree(const QString &from, const QString &to)
         // Other programs the main window might start are not needed here.
         if (name == QLatin1String("TvNUpdate") || name == QLatin1String("kvNews"))
             continue;
-        // The lock of a build-tree program another test runs at the same moment: copied, it
-        // names a live process and this copy would take itself for a second start.
+        // A lock left in the build tree belongs to another run; this copy starts without one.
         if (name == QLatin1String("Tvn.lock"))
             continue;
         const QString target = to + file.mid(from.size());
