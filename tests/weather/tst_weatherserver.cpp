@@ -454,8 +454,14 @@ void TestWeatherServer::twoClientsLoseNoDay()
         const QString name = QStringLiteral("client%1").arg(n);
         {
             QString error;
-            const bool ok = server ? ConnectWeatherServer(name, url, &error)
-                                   : ConnectSqliteFile(name, target, &error);
+            // Opening too may meet the other writer's lock on SQLite: opened again, as saved.
+            bool ok = false;
+            for (int attempt = 1; !ok && attempt <= 20; ++attempt) {
+                ok = server ? ConnectWeatherServer(name, url, &error)
+                            : ConnectSqliteFile(name, target, &error);
+                if (!ok)
+                    ++retries;
+            }
             if (!ok) {
                 reasons[n] << error;
                 ++failures;
@@ -497,7 +503,7 @@ void TestWeatherServer::twoClientsLoseNoDay()
     QVERIFY2(failures == 0, qPrintable((reasons[0] + reasons[1]).join(u'\n')));
     // The server's writers wait their turn: a refusal there only comes from a stalled machine.
     if (retries > 0)
-        qInfo("%d saves were refused and then saved again", retries.load());
+        qInfo("%d saves or openings were refused and then done again", retries.load());
     TWeatherStatement count = RunStatement(
         db(), "select count(*), count(distinct WeatherID), sum(Pm) from WeatherRecord");
     QVERIFY(count.next());
