@@ -18,6 +18,8 @@ private slots:
     void secondCopyAsksTheFirst();
     void foldersAreSeparate();
     void lockOfADeadProgramIsTakenOver();
+    void lockFileNamingALiveProgramHoldsNobody();
+    void lockEndsWithItsHolderNotWithItsChildren();
 
 private:
     QTemporaryDir m_dir;
@@ -91,6 +93,47 @@ void TestInstanceLock::lockOfADeadProgramIsTakenOver()
     QSignalSpy raised(&next, &platform::SingleInstance::raiseRequested);
     QVERIFY(probe.askRunningToRaise(3000));
     QTRY_COMPARE(raised.size(), 1);
+}
+
+// A copy of a data folder carries the lock file of the copy that was running: the file alone,
+// naming a live program, must not stop a start (only a held lock does).
+void TestInstanceLock::lockFileNamingALiveProgramHoldsNobody()
+{
+    const QString lock = m_dir.filePath(QStringLiteral("f/System/Tvn.lock"));
+    QVERIFY(QDir().mkpath(QFileInfo(lock).absolutePath()));
+    QFile file(lock);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    // This very process, under its own name: as live as a holder can look.
+    file.write(QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+               + QCoreApplication::applicationName().toUtf8() + '\n'
+               + QSysInfo::machineHostName().toUtf8() + '\n');
+    file.close();
+
+    platform::SingleInstance copy(lock, QStringLiteral("tvn-test"));
+    QVERIFY(copy.acquire());
+    platform::SingleInstance second(lock, QStringLiteral("tvn-test"));
+    QVERIFY(!second.acquire());
+}
+
+// A program the holder started (a tool) lives on after it: the lock must not.
+void TestInstanceLock::lockEndsWithItsHolderNotWithItsChildren()
+{
+    const QString lock = m_dir.filePath(QStringLiteral("g/System/Tvn.lock"));
+    qint64 child = 0;
+    {
+        platform::SingleInstance holder(lock, QStringLiteral("tvn-test"));
+        QVERIFY(holder.acquire());
+        QVERIFY(QProcess::startDetached(QStringLiteral("sleep"), {QStringLiteral("30")}, {},
+                                        &child));
+        platform::SingleInstance other(lock, QStringLiteral("tvn-test"));
+        QVERIFY(!other.acquire());
+    }
+    // A clean end leaves no file behind.
+    QVERIFY(!QFile::exists(lock));
+    platform::SingleInstance next(lock, QStringLiteral("tvn-test"));
+    const bool taken = next.acquire();
+    QProcess::execute(QStringLiteral("kill"), {QString::number(child)});
+    QVERIFY2(taken, "the started program kept the lock");
 }
 
 QTEST_GUILESS_MAIN(TestInstanceLock)

@@ -1,14 +1,20 @@
 #include "platform/core/SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -32,7 +38,44 @@ SingleInstance::SingleInstance(QString lockFile, QString name, QObject *parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (m_lockFd < 0)
+        return;
+    // Removed while still held: a start that opened the old file finds it gone and retries.
+    ::unlink(QFile::encodeName(m_lockFile).constData());
+    ::close(m_lockFd);
+}
+
+namespace {
+
+// The lock on `path`, or -1 when another process holds it or the file cannot be opened.
+int lockFile(const QByteArray &path)
+{
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        if (fd < 0)
+            return -1;
+        int locked;
+        do {
+            locked = ::flock(fd, LOCK_EX | LOCK_NB);
+        } while (locked != 0 && errno == EINTR);
+        if (locked != 0) {
+            ::close(fd);
+            return -1;
+        }
+        // The holder we waited on may have removed the file meanwhile: only the file still
+        // under the name counts.
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(path.constData(), &named) == 0
+            && held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            return fd;
+        ::close(fd);
+    }
+    return -1;
+}
+
+} // namespace
 
 QString SingleInstance::serverName() const
 {
@@ -58,14 +101,18 @@ QString SingleInstance::serverName() const
 
 bool SingleInstance::acquire()
 {
+    if (m_lockFd >= 0)
+        return true;
     QDir().mkpath(QFileInfo(m_lockFile).absolutePath());
-    m_lock = std::make_unique<QLockFile>(m_lockFile);
-    // The lock lives as long as the program: only a dead owner makes it stale, never its age.
-    m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(0)) {
-        m_lock.reset();
+    m_lockFd = lockFile(QFile::encodeName(m_lockFile));
+    if (m_lockFd < 0)
         return false;
-    }
+    // Who holds it, for a person looking. Not flushed to disk: the kernel's lock is the truth,
+    // and a flush would hold up every start on a slow disk.
+    const QByteArray holder = QByteArray::number(QCoreApplication::applicationPid()) + '\n'
+        + QCoreApplication::applicationName().toUtf8() + '\n';
+    if (::ftruncate(m_lockFd, 0) != 0 || ::write(m_lockFd, holder.constData(), holder.size()) < 0)
+        qWarning("Cannot note the holder in %s", qPrintable(m_lockFile));
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     const QString name = serverName();

@@ -3,17 +3,15 @@
 #include <QObject>
 #include <QString>
 
-#include <memory>
-
 class QLocalServer;
-class QLockFile;
 
 namespace platform {
 
-// One running copy of a program per data folder. The first start takes a lock file in the
+// One running copy of a program per data folder. The first start takes a lock on a file in the
 // data folder and listens on a local socket named after the user and the folder; a later
-// start finds the lock held and asks the first, over that socket, to show its window. A lock
-// left by a killed program is recognised by its dead process and taken over.
+// start finds the lock held and asks the first, over that socket, to show its window. The
+// lock is the kernel's (flock): it ends with its process however that ends, so a file left by
+// a killed program holds nobody back.
 class SingleInstance : public QObject
 {
     Q_OBJECT
@@ -39,7 +37,7 @@ signals:
 private:
     QString m_lockFile;
     QString m_name;
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
     QLocalServer *m_server = nullptr;
 };
 
