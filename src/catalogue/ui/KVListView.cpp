@@ -161,10 +161,16 @@ void TKVListView::RepaintItem(const TTileGridItem *AItem)
 void TKVListView::PaintContent(QPainter &painter, const QRegion &dirty,
                                const TViewItem *skip) const
 {
-    const qreal dpr = devicePixelRatioF();
+    // Painted in place: a kept picture of every tile costs memory at the first painting, and
+    // only a dragged tile is drawn often enough to want one.
     auto drawTile = [&](const TViewItem *tile) {
-        if (tile != skip && tile->Shown() && dirty.intersects(tile->FBounds))
-            painter.drawPixmap(tile->FBounds.topLeft(), tile->CachedLook(dpr));
+        if (tile == skip || !tile->Shown() || !dirty.intersects(tile->FBounds))
+            return;
+        painter.save();
+        painter.translate(tile->FBounds.topLeft());
+        painter.setClipRect(QRect(QPoint(0, 0), tile->FBounds.size()), Qt::IntersectClip);
+        tile->Paint(painter);
+        painter.restore();
     };
     for (const TTileGridItem *tile : std::as_const(FList)) {
         if (tile != FFrontItem)
