@@ -70,10 +70,13 @@ list(APPEND _recommends "${TVN_WEB_BROWSER_PACKAGE} | www-browser")
 list(JOIN _recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
 # The weather log opens its databases through Qt's SQLite driver, a plugin that
 # dpkg-shlibdeps cannot see.
-# libxlsxwriter is loaded when a workbook is first written, and OpenSSL's libcrypto when a
-# download's signature is checked; neither is linked.
+# libxlsxwriter is loaded when a workbook is first written, OpenSSL's libcrypto when a
+# download's signature is checked, and libqrencode when a QR code is made; none is linked.
 if(TARGET tvn_moretools)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libssl3")
+endif()
+if(TARGET tvn_online)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqrencode4")
 endif()
 if(TARGET tvn_report)
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libxlsxwriter4")
