@@ -4,5 +4,10 @@
 
 QPixmap BuiltinPicture(const QString &name)
 {
-    return QPixmap::fromImage(platform::readPng(QStringLiteral(":/builtin/") + name));
+    return QPixmap::fromImage(platform::readPng(BuiltinPicturePath(name)));
+}
+
+QString BuiltinPicturePath(const QString &name)
+{
+    return QStringLiteral(":/builtin/") + name;
 }

@@ -2,6 +2,7 @@
 
 #include "platform/core/AppError.h"
 #include "platform/core/PathResolver.h"
+#include "platform/gui/PngFile.h"
 #include "shell/BuiltinPicture.h"
 #include "shell/Common.h"
 #include "shell/ContractFrme.h"
@@ -331,16 +332,37 @@ void TtvnMainFrm::createBottomBar()
 
 // ---- showing -------------------------------------------------------------------------------
 
+namespace {
+// The bar buttons' pictures in System/Skin/ModelButtons, left to right.
+constexpr const char *kGlyphNames[] = {"ToolBox", "BuildSelect", "Weather",    "Play",       "Net",
+                                       "Link",    "SkinButton",  "MiniButton", "CloseButton"};
+
+QString glyphFile(const char *name)
+{
+    return ProgramPath(QStringLiteral("System/Skin/ModelButtons/") + QLatin1String(name)
+                       + QStringLiteral(".png"));
+}
+} // namespace
+
+QStringList TtvnMainFrm::FirstPaintPictures()
+{
+    QStringList files{SkinPictureFile(ReadSkinIndex()),
+                      BuiltinPicturePath(QStringLiteral("logo_img1.png"))};
+    for (const char *name : kGlyphNames)
+        files.append(glyphFile(name));
+    return files;
+}
+
 void TtvnMainFrm::SetModelButtonGlyphs(QStringList &errors)
 {
-    const std::pair<TKVSpeedButton *, const char *> files[] = {
-        {btnToolBox, "ToolBox"}, {btnBuildSelect, "BuildSelect"}, {btnWeather, "Weather"},
-        {btnPlay, "Play"},       {btnNet, "Net"},                 {btnLink, "Link"},
-        {btnskin, "SkinButton"}, {btnMin, "MiniButton"},          {btnClose, "CloseButton"}};
-    for (const auto &[button, name] : files) {
-        const QString picture = QLatin1String(name) + QStringLiteral(".png");
+    TKVSpeedButton *const buttons[] = {btnToolBox, btnBuildSelect, btnWeather, btnPlay, btnNet,
+                                       btnLink,    btnskin,        btnMin,     btnClose};
+    static_assert(std::size(buttons) == std::size(kGlyphNames));
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        TKVSpeedButton *const button = buttons[i];
+        const QString picture = QLatin1String(kGlyphNames[i]) + QStringLiteral(".png");
         try {
-            button->setGlyph(ProgramPath(QStringLiteral("System/Skin/ModelButtons/") + picture));
+            button->setGlyph(glyphFile(kGlyphNames[i]));
         } catch (const AppError &error) {
             errors.append(error.message());
         }
@@ -499,6 +521,8 @@ bool TtvnMainFrm::event(QEvent *event)
     if (event->type() == QEvent::Paint && !FPagesScheduled) {
         FPagesScheduled = true;
         QTimer::singleShot(0, this, [this] {
+            // Painted: a picture read ahead and not asked for by now never will be.
+            platform::dropPreloadedPngs();
             guard([this] { frmToolBox->IniData(); });
             BuildPagesWhenIdle();
         });

@@ -28,6 +28,10 @@ public:
     explicit TtvnMainFrm(MainWindowParts parts = {}, QWidget *parent = nullptr);
     ~TtvnMainFrm() override;
 
+    // The pictures of the window's own bars at its first painting (skin, button glyphs, logo),
+    // for reading them ahead on another thread (read only).
+    static QStringList FirstPaintPictures();
+
     // Top bar
     QWidget *pnlTop = nullptr;
     QLabel *imgtop = nullptr;

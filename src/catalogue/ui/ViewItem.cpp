@@ -2,6 +2,7 @@
 
 #include "catalogue/ui/KVListView.h"
 #include "platform/core/AppError.h"
+#include "platform/gui/PngFile.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -22,7 +23,11 @@ constexpr int kPictureHeight = kReducedSide;
 QImage readPicture(const QString &fileName, QString *error)
 {
     const QString suffix = QFileInfo(fileName).suffix().toLower();
-    if (suffix == QLatin1String("png") || suffix == QLatin1String("bmp")) {
+    if (suffix == QLatin1String("png")) {
+        QImage image = platform::readPng(fileName);
+        if (!image.isNull())
+            return image;
+    } else if (suffix == QLatin1String("bmp")) {
         QImageReader named(fileName, suffix.toLatin1());
         named.setAutoDetectImageFormat(false);
         QImage image = named.read();
@@ -78,7 +83,8 @@ void TViewItem::setImageFile(const QString &imageFile)
         throw AppError(QStringLiteral("无法读取图片文件“%1”：%2")
                            .arg(QFileInfo(imageFile).absoluteFilePath(), error));
     }
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // In place: no second copy of every picture while the tiles are made.
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
     if (image.width() > kLargestKeptSide || image.height() > kLargestKeptSide) {
         // Reduced once here, so painting never scales a large picture again.
         QImage reduced(kReducedSide, kReducedSide, QImage::Format_ARGB32_Premultiplied);

@@ -84,13 +84,28 @@ void TfrmToolBox::FrameResize()
     SetMoreToolsCount(0);
 }
 
+namespace {
+QString toolsConfigFile()
+{
+    return ProgramPath(QStringLiteral("System/ToolsConfig.xml"));
+}
+QString userToolsConfigFile()
+{
+    return ProgramPath(QStringLiteral("System/UserToolsConfig.xml"));
+}
+} // namespace
+
+QStringList TfrmToolBox::FirstPaintPictures()
+{
+    return TfrmTools::TilePictures(toolsConfigFile(), userToolsConfigFile());
+}
+
 void TfrmToolBox::InitToolsConfig()
 {
-    const QString configFile = ProgramPath(QStringLiteral("System/ToolsConfig.xml"));
+    const QString configFile = toolsConfigFile();
     // Without the default catalogue the tiles stay as they are.
     if (QFileInfo(configFile).isFile())
-        frmTools1->InitConfigFile(configFile,
-                                  ProgramPath(QStringLiteral("System/UserToolsConfig.xml")));
+        frmTools1->InitConfigFile(configFile, userToolsConfigFile());
 }
 
 void TfrmToolBox::SetMoreToolsCount(int ACount)

@@ -38,6 +38,10 @@ public:
 
     explicit TfrmToolBox(QWidget *parent = nullptr);
 
+    // The pictures the page shows at the window's first painting, for reading them ahead on
+    // another thread (read only).
+    static QStringList FirstPaintPictures();
+
     TfrmTools *frmTools1 = nullptr;
     // The right-hand panel, 250 wide: a 160 high box at its top with the login panel (upper
     // part) and the share panel (lower part), and the news panel below the box.

@@ -1,5 +1,7 @@
 #include "catalogue/ui/frmTools.h"
 
+#include "catalogue/logic/CatalogueFile.h"
+
 #include "catalogue/logic/ConfigViteItem.h"
 #include "catalogue/ui/KVListView.h"
 #include "catalogue/logic/TileProgram.h"
@@ -134,6 +136,22 @@ TConfigViteItem *TfrmTools::ItemOf(const TViewItem *AViewItem) const
 }
 
 // ---- starting an item ----------------------------------------------------------------------
+
+QStringList TfrmTools::TilePictures(const QString &AConfigFile, const QString &AUserConfigFile)
+{
+    TConfigViteItemList items;
+    for (const QString &file : {AConfigFile, AUserConfigFile}) {
+        if (QFileInfo(file).isFile())
+            CatalogueFile::load(file).takeItems(items);
+    }
+    QStringList pictures;
+    for (const auto &item : items) {
+        const QString picture = ProgramRelativePath(item->ImageFileName);
+        if (picture.endsWith(QLatin1String(".png"), Qt::CaseInsensitive))
+            pictures.append(picture);
+    }
+    return pictures;
+}
 
 QString TfrmTools::ProgramRelativePath(const QString &APath)
 {

@@ -47,6 +47,9 @@ public:
     // The tool item a tile shows, when the manager still holds it.
     TConfigViteItem *ItemOf(const TViewItem *AViewItem) const;
 
+    // The PNG pictures the tiles of these catalogues show, for reading ahead; read only, so
+    // it may run on another thread. Empty when a catalogue cannot be read.
+    static QStringList TilePictures(const QString &AConfigFile, const QString &AUserConfigFile);
     // A path of a catalogue, taken relative to the program directory when it is relative.
     static QString ProgramRelativePath(const QString &APath);
     // Starts one item: a local program in the program directory when it exists and does not

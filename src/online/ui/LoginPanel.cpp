@@ -62,6 +62,11 @@ QFrame *WhitePanel(const QString &AName, QWidget *AParent)
 
 } // namespace
 
+QString TLoginPanel::LogoPicture()
+{
+    return BuiltinPicturePath(QStringLiteral("login_logo.png"));
+}
+
 TLoginPanel::TLoginPanel(QWidget *parent, TUserLogin &AUserLogin)
     : QWidget(parent)
     , FUserLogin(AUserLogin)

@@ -17,6 +17,9 @@ class TLoginPanel : public QWidget
 public:
     explicit TLoginPanel(QWidget *parent, TUserLogin &AUserLogin);
 
+    // The picture the panel shows to a user not logged in.
+    static QString LogoPicture();
+
     QFrame *pnlLogined = nullptr;
     QLabel *imgHeader = nullptr;
     QLabel *lblUser = nullptr;

@@ -17,6 +17,11 @@ TOnlineToolBox::TOnlineToolBox(QWidget *parent, TUserLogin &AUserLogin)
     WebSharePanel->setGeometry(pnlWebShare->rect());
 }
 
+QStringList TOnlineToolBox::FirstPaintPictures()
+{
+    return TfrmToolBox::FirstPaintPictures() << TLoginPanel::LogoPicture();
+}
+
 void TOnlineToolBox::InitShareButtons()
 {
     WebSharePanel->LoadButtonPictures();

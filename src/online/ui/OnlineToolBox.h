@@ -15,6 +15,9 @@ public:
     // `AUserLogin`: the process's login (TUserLogin::Shared() in the program).
     TOnlineToolBox(QWidget *parent, TUserLogin &AUserLogin);
 
+    // The tool box's pictures at the first painting, with the login panel's.
+    static QStringList FirstPaintPictures();
+
     TLoginPanel *LoginPanel = nullptr;
     TWebSharePanel *WebSharePanel = nullptr;
 
