@@ -1,3 +1,4 @@
+#include "app/WeatherModule.h"
 #include "catalogue/ui/frmGameBox.h"
 #include "core/DataFolder.h"
 #include "online/ui/MoreToolsParts.h"
@@ -7,13 +8,13 @@
 #include "online/service/UsageReport.h"
 #include "online/service/UserLogin.h"
 #include "online/ui/WebGuideFrme.h"
+#include "platform/core/AppError.h"
 #include "platform/core/SingleInstance.h"
+#include "platform/gui/PngFile.h"
 #include "shell/Common.h"
 #include "shell/FirstPaintProbe.h"
 #include "shell/TvnApplication.h"
 #include "shell/tvnMainFrm.h"
-#include "weather/log/WeatherLogCommand.h"
-#include "weather/ui/FrameWeatherGlassfrme.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,7 +34,15 @@ int copyWeatherLog(int argc, char *argv[])
     QTextStream err(stderr);
     const QStringList args = QCoreApplication::arguments();
     const qsizetype at = args.indexOf(QStringLiteral("--copy-weather-log"));
-    return CopyWeatherLogCommand(at + 1 < args.size() ? args.at(at + 1) : QString(), out, err);
+    const QString target = at + 1 < args.size() ? args.at(at + 1) : QString();
+    try {
+        const auto copy = reinterpret_cast<CopyWeatherLogEntry>(
+            WeatherModuleEntry(TVN_COPY_WEATHER_LOG_ENTRY));
+        return copy(target, out, err);
+    } catch (const AppError &error) {
+        err << QStringLiteral("晴雨表没有复制：") << error.message() << Qt::endl;
+        return 1;
+    }
 }
 
 } // namespace
@@ -61,6 +70,21 @@ int main(int argc, char *argv[])
         return 0;
     }
 
+    // The pictures of the first painting are decoded on a second thread while this one builds
+    // the window (the fonts take most of that time).
+    platform::preloadPngs([] {
+        QStringList files;
+        for (QStringList (*list)() :
+             {&TtvnMainFrm::FirstPaintPictures, &TOnlineToolBox::FirstPaintPictures}) {
+            try {
+                files += list();
+            } catch (...) {
+                // Those pictures are read where they are shown, and any error is told there.
+            }
+        }
+        return files;
+    });
+
     MainWindowParts parts;
     parts.toolBox = [](QWidget *parent) -> ShellPage * {
         auto *page = new TOnlineToolBox(parent, TUserLogin::Shared());
@@ -70,7 +94,10 @@ int main(int argc, char *argv[])
     };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
-    parts.weather = [](QWidget *parent) -> ShellPage * { return new TFrameWeatherGlassfrme(parent); };
+    parts.weather = [](QWidget *parent) -> ShellPage * {
+        return reinterpret_cast<WeatherPageEntry>(WeatherModuleEntry(TVN_WEATHER_PAGE_ENTRY))(
+            parent);
+    };
     parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
     parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));

@@ -121,6 +121,9 @@ void TestSingleInstance::initTestCase()
     QVERIFY(QDir().mkpath(app));
     m_program = app + QStringLiteral("/Tvn");
     QVERIFY(QFile::copy(TVN_PROGRAM_FILE, m_program));
+    // The weather page's module, which the program loads from beside itself once it is idle.
+    QVERIFY(QFile::copy(TVN_WEATHER_MODULE_FILE,
+                        app + QLatin1Char('/') + QFileInfo(TVN_WEATHER_MODULE_FILE).fileName()));
     QVERIFY(copyTree(TVN_SYSTEM_DIR, app + QStringLiteral("/System")));
 
     // The user's own folders, private to this run.
