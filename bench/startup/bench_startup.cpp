@@ -213,6 +213,13 @@ int main(int argc, char *argv[])
     std::printf("Tvn against the bare window with the same captions: time ratio %.2f "
                 "(target <= 1.15), memory ratio %.2f\n",
                 tm / median(textMs), double(tk) / double(median(textKb)));
+    // The same time ratio taken round by round (each round starts both programs one after the
+    // other), so a slow spell of the machine weighs on both sides of a ratio alike.
+    std::vector<double> roundRatios;
+    for (size_t i = 0; i < tvnMs.size(); ++i)
+        roundRatios.push_back(tvnMs[i] / textMs[i]);
+    std::printf("the same, median of the rounds' own ratios: time ratio %.3f\n",
+                median(roundRatios));
     rememberedLogin(tvn, runs);
     return 0;
 }
