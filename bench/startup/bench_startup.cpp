@@ -164,6 +164,13 @@ void rememberedLogin(const QString &tvn, int runs)
                 "connection %.1f ms, silent service %.1f ms (ratio %.2f), dripping service "
                 "%.1f ms (ratio %.2f) (target <= 1.10)\n",
                 runs, r, si, si / r, d, d / r);
+    std::vector<double> silentRatios, dripRatios;
+    for (size_t i = 0; i < refusedMs.size(); ++i) {
+        silentRatios.push_back(silentMs[i] / refusedMs[i]);
+        dripRatios.push_back(dripMs[i] / refusedMs[i]);
+    }
+    std::printf("the same, median of the rounds' own ratios: silent %.3f, dripping %.3f\n",
+                median(silentRatios), median(dripRatios));
 }
 
 } // namespace
