@@ -28,6 +28,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QStackedWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -1039,29 +1041,39 @@ void TestWeatherPage::recordedDayShowsAtOnce()
 
 void TestWeatherPage::projectsChangedBetweenIdleAndOpening_data()
 {
-    QTest::addColumn<QString>("change"); // by another program, before the page is opened
+    QTest::addColumn<QString>("change"); // before the page is opened; empty: none
+    QTest::addColumn<bool>("ownConnection"); // through the page's own connection, else another program
     QTest::addColumn<QStringList>("shown");
     QTest::newRow("renamed") << "update ProjectInfo set ProjectName = '隧道二期' where ProjectID = 5"
-                             << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道二期=5", "公路=9"};
+                             << false << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道二期=5", "公路=9"};
     QTest::newRow("renumbered") << "update ProjectInfo set ProjectID = 7 where ProjectID = 9"
-                                << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=7"};
+                                << false << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=7"};
     QTest::newRow("added") << "insert into ProjectInfo values(12, '', '新项目', '工地')"
-                           << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=9",
+                           << false << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=9",
                                            "新项目=12"};
     QTest::newRow("deleted") << "delete from ProjectInfo where ProjectID = 2"
-                             << QStringList {"隧道=5", "公路=9"};
+                             << false << QStringList {"隧道=5", "公路=9"};
+    QTest::newRow("renamed through the page's connection")
+        << "update ProjectInfo set ProjectName = '隧道二期' where ProjectID = 5" << true
+        << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道二期=5", "公路=9"};
+    QTest::newRow("unchanged") << QString() << false
+                               << QStringList {"大桥 'A' 50% C:\\二期=2", "隧道=5", "公路=9"};
 }
 
 void TestWeatherPage::projectsChangedBetweenIdleAndOpening()
 {
     QFETCH(QString, change);
+    QFETCH(bool, ownConnection);
     QFETCH(QStringList, shown);
     fillStandardDatabase();
     auto page = makePage();
     // The box is filled ahead, when the program is idle ...
     page->PrepareWhenIdle();
     QCOMPARE(page->cbbProjectName->count(), 3);
-    {
+    if (ownConnection) {
+        QSqlQuery query(QSqlDatabase::database(page->Unicon1Name(), false));
+        QVERIFY2(query.exec(change), qPrintable(query.lastError().text()));
+    } else if (!change.isEmpty()) {
         Db db(dbPath());
         db.exec(change);
     }

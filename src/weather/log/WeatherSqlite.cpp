@@ -145,6 +145,20 @@ sqlite3 *SqliteHandleOf(const QSqlDatabase &db)
     return h;
 }
 
+TSqliteLogVersion SqliteLogVersion(const QSqlDatabase &db)
+{
+    sqlite3 *handle = SqliteHandleOf(db);
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "pragma data_version", -1, &statement, nullptr) != SQLITE_OK)
+        throw AppError(QStringLiteral("晴雨表数据库无法读取：%1")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    const auto finalize = qScopeGuard([statement] { sqlite3_finalize(statement); });
+    if (sqlite3_step(statement) != SQLITE_ROW)
+        throw AppError(QStringLiteral("晴雨表数据库无法读取：%1")
+                           .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
+    return {sqlite3_column_int64(statement, 0), sqlite3_total_changes64(handle)};
+}
+
 void LimitUntrustedSqlite(const QSqlDatabase &db, int maxValueBytes)
 {
     sqlite3 *handle = SqliteHandleOf(db);

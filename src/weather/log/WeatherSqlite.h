@@ -17,6 +17,17 @@ struct TSqlValue;
 // is no SQLite connection, or its driver does not share our libsqlite3 (CheckSharedSqlite).
 sqlite3 *SqliteHandleOf(const QSqlDatabase &db);
 
+// Where an SQLite log stands: commits of other connections (PRAGMA data_version) and the
+// changes made through this one. Equal values read at two times mean nothing was written in
+// between. Raises AppError as SqliteHandleOf.
+struct TSqliteLogVersion
+{
+    qint64 otherCommits = 0;
+    qint64 ownChanges = 0;
+    bool operator==(const TSqliteLogVersion &) const = default;
+};
+TSqliteLogVersion SqliteLogVersion(const QSqlDatabase &db);
+
 // The named connection of Qt's SQLite driver on the file `path`, added when the process does
 // not have it yet and closed when it is open, set up but not opened: the file is named by an
 // absolute URI with `uriQuery` (mode=rw, mode=ro ...), `options` are the driver's. Every

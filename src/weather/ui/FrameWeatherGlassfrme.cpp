@@ -391,6 +391,8 @@ void TFrameWeatherGlassfrme::InitData()
             QString reason;
             bool connected = prepared;
             if (!connected) {
+                // A version read on another connection says nothing about this one.
+                FPreparedLogVersion.reset();
                 FReader->reset();
                 connected = ConnectWeatherLog(
                     FUnicon1Name, ProgramPath(QStringLiteral("System/Weather/Qyb.db")), &reason);
@@ -438,12 +440,15 @@ void TFrameWeatherGlassfrme::PrepareWhenIdle()
         FReader->prepare();
         MakeExportFolder();
         FPreparedYearSpan = ReadYearSpan();
-        // The boxes as the log has them now; the opening reads the list again and only
-        // redoes the box when it changed meanwhile.
+        // The boxes as the log has them now. The opening reads the list again only when the
+        // log was written since (the version is taken first, so a write during the reading
+        // counts as one after it), and redoes the box only when the list changed.
         SetYearRange(*FPreparedYearSpan);
+        FPreparedLogVersion = SqliteLogVersion(Unicon1());
         FillProjectBox(FReader->projects());
     } catch (const AppError &) {
         // InitData opens it again and says what is wrong.
+        FPreparedLogVersion.reset();
         FReader->reset();
         Unicon1().close();
     }
@@ -518,9 +523,13 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
         const int span = FPreparedYearSpan ? *std::exchange(FPreparedYearSpan, std::nullopt)
                                            : ReadYearSpan();
         SetYearRange(span);
-        QList<TProjectItem> projects;
-        step([&] { projects = FReader->projects(); });
-        FillProjectBox(projects);
+        const std::optional<TSqliteLogVersion> prepared
+            = std::exchange(FPreparedLogVersion, std::nullopt);
+        if (!prepared || *prepared != SqliteLogVersion(Unicon1())) {
+            QList<TProjectItem> projects;
+            step([&] { projects = FReader->projects(); });
+            FillProjectBox(projects);
+        }
         if (cbbProjectName->count() > 0) {
             cbbProjectName->setCurrentIndex(0);
         } else if (!FbFirstInit) {

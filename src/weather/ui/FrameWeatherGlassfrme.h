@@ -4,6 +4,7 @@
 #include "weather/log/MonthWeather.h"
 #include "weather/log/WeatherCalendar.h"
 #include "weather/log/WeatherCounts.h"
+#include "weather/log/WeatherSqlite.h"
 
 #include <QDate>
 #include <QSqlDatabase>
@@ -173,6 +174,8 @@ private:
     bool FInitialised = false;
     // The year span PrepareWhenIdle read for the first filling of the year box.
     std::optional<int> FPreparedYearSpan;
+    // Where the log stood just before the project box was filled when idle.
+    std::optional<TSqliteLogVersion> FPreparedLogVersion;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;
     std::exception_ptr FPendingError;
