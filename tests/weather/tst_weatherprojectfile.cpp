@@ -524,14 +524,15 @@ void TestWeatherProjectFile::importOneRowPerDay()
         f.record(13, 3, QStringLiteral("2014-03-01"), 2, 2);
         f.record(14, 3, QStringLiteral("坏日期"), 3, 3); // no day: kept as it is
         f.record(15, 3, QStringLiteral("坏日期"), 5, 5);
+        f.record(16, 3, QStringLiteral("2015-03-01"), 1, 0); // the same date a year later
     }
     const TProjectFileContent content = ReadProjectFile(kUniconTemp, file);
     QCOMPARE(content.duplicateDays, 2);
     ImportProjectFile(db, content, 0, false);
-    QCOMPARE(
-        allRecords(db),
-        (QStringList {QStringLiteral("1|1|2014-03-01|0|0"), QStringLiteral("2|1|坏日期|3|3"),
-                      QStringLiteral("3|1|坏日期|5|5"), QStringLiteral("4|1|2014-03-02|4|4")}));
+    QCOMPARE(allRecords(db),
+             (QStringList {QStringLiteral("1|1|2014-03-01|0|0"), QStringLiteral("2|1|坏日期|3|3"),
+                           QStringLiteral("3|1|坏日期|5|5"), QStringLiteral("4|1|2015-03-01|1|0"),
+                           QStringLiteral("5|1|2014-03-02|4|4")}));
 }
 
 void TestWeatherProjectFile::importWhatMatches()

@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSet>
 #include <QSqlError>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -158,11 +160,13 @@ public:
             m_others.insert(QByteArray(day.constData(), day.size()));
             return true;
         }
-        if (m_bits.empty())
-            m_bits.resize(10000 * 12 * 31);
-        if (m_bits[index])
+        // A block of bits per year: a file covers a few years, and zeroing all 10,000 years'
+        // bits cost more than the rest of the reading.
+        std::bitset<kSlotsPerYear> &year = m_years[int(index / kSlotsPerYear)];
+        const size_t slot = size_t(index % kSlotsPerYear);
+        if (year.test(slot))
             return false;
-        m_bits[index] = true;
+        year.set(slot);
         return true;
     }
 
@@ -185,7 +189,8 @@ private:
         return (qsizetype(parts[0]) * 12 + parts[1] - 1) * 31 + parts[2] - 1;
     }
 
-    std::vector<bool> m_bits;
+    static constexpr size_t kSlotsPerYear = 12 * 31;
+    QHash<int, std::bitset<kSlotsPerYear>> m_years;
     QSet<QByteArray> m_others;
 };
 
