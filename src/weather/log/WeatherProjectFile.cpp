@@ -271,40 +271,44 @@ QStringList checkProjectFile(const QSqlDatabase &db, const QString &path)
 
 TSqlValue TSqlRows::at(qsizetype row, qsizetype column) const
 {
+    TSqlValue value = rowView(row).value(column);
+    // Its own copy of the bytes, which outlives the rows.
+    if (!value.bytes.isNull())
+        value.bytes = QByteArray(value.bytes.constData(), value.bytes.size());
+    return value;
+}
+
+QVarLengthArray<TSqlValue, 8> TSqlRows::rowView(qsizetype row) const
+{
     const quint64 start = m_rowStarts.at(row);
     const char *data = m_blocks.at(qsizetype(start >> 32)).constData();
     qsizetype at = qsizetype(start & 0xffffffffu);
-    for (qsizetype c = 0;; ++c) {
-        const auto type = TSqlValue::Type(quint8(data[at++]));
-        TSqlValue value;
-        value.type = type;
-        qsizetype size = 0;
-        switch (type) {
+    QVarLengthArray<TSqlValue, 8> values(columns.size());
+    for (TSqlValue &value : values) {
+        value.type = TSqlValue::Type(quint8(data[at++]));
+        switch (value.type) {
         case TSqlValue::Integer:
             std::memcpy(&value.integer, data + at, sizeof value.integer);
-            size = sizeof value.integer;
+            at += sizeof value.integer;
             break;
         case TSqlValue::Real:
             std::memcpy(&value.real, data + at, sizeof value.real);
-            size = sizeof value.real;
+            at += sizeof value.real;
             break;
         case TSqlValue::Text:
         case TSqlValue::Blob: {
             quint32 length = 0;
             std::memcpy(&length, data + at, sizeof length);
             at += sizeof length;
-            if (c == column)
-                value.bytes = QByteArray(data + at, length);
-            size = length;
+            value.bytes = QByteArray::fromRawData(data + at, length);
+            at += length;
             break;
         }
         case TSqlValue::Null:
             break;
         }
-        if (c == column)
-            return value;
-        at += size;
     }
+    return values;
 }
 
 namespace {

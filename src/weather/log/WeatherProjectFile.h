@@ -10,6 +10,7 @@
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherStore.h"
 
+#include <QVarLengthArray>
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
@@ -58,6 +59,9 @@ struct TSqlRows
     // Bytes the packed values take.
     qsizetype packedSize() const { return m_packedSize; }
     TSqlValue at(qsizetype row, qsizetype column) const;
+    // The row's values in column order, not copied: a text or blob value's bytes point into
+    // the rows, valid while they live unchanged.
+    QVarLengthArray<TSqlValue, 8> rowView(qsizetype row) const;
     // Starts a new row; its values follow with append(), one per column. A row takes at most
     // one block: `rowBytes` is what its values may take together.
     void beginRow(qsizetype rowBytes = 0);

@@ -100,11 +100,13 @@ void RowAppender::append(const TSqlRows &rows, qsizetype row,
     int n = 1;
     for (qint64 value : fixedValues)
         m_insert->bind(n++, value);
+    // Bound (and copied by SQLite) while the row is at hand.
+    const QVarLengthArray<TSqlValue, 8> values = rows.rowView(row);
     for (int column : std::as_const(m_sourceColumns)) {
         if (column == m_dayColumn)
-            m_insert->bind(n++, SqliteDayOf(rows.at(row, column)));
+            m_insert->bind(n++, SqliteDayOf(values.at(column)));
         else
-            m_insert->bind(n++, rows.at(row, column));
+            m_insert->bind(n++, values.at(column));
     }
     m_insert->run();
 }
