@@ -16,7 +16,10 @@
 #include <QSqlDriverCreator>
 #include <QSqlRecord>
 #include <QTemporaryDir>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <sqlite3.h>
 
 using weathertest::Db;
 
@@ -144,6 +147,7 @@ private slots:
     void driverTextsBecomePlainReasons();
     void driverSharesOurSqlite();
     void driverWithItsOwnSqliteIsRefused();
+    void plainDaysAreWhatDateGivesBack();
     void valuesAreStoredAsBound_data();
     void valuesAreStoredAsBound();
     void statementRunsAgainAndCountsChanges();
@@ -894,6 +898,45 @@ void TestWeatherDatabase::statementRunsAgainAndCountsChanges()
     } catch (const AppError &e) {
         QVERIFY2(e.message().contains(QStringLiteral("语句执行失败")), qPrintable(e.message()));
     }
+}
+
+// IsPlainDay tells without SQLite that date() gives a stored text back unchanged: never wrongly
+// (anything else is left to SQLite), and for every day the calendar has. Checked for every day
+// of months 0 ... 13 in years that test the leap rules, and for texts that are nearly days.
+void TestWeatherDatabase::plainDaysAreWhatDateGivesBack()
+{
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open(":memory:", &db), SQLITE_OK);
+    const auto closeDb = qScopeGuard([db] { sqlite3_close(db); });
+    sqlite3_stmt *date = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db, "select date(?)", -1, &date, nullptr), SQLITE_OK);
+    const auto finalize = qScopeGuard([date] { sqlite3_finalize(date); });
+    const auto givenBack = [&](const QByteArray &text) {
+        sqlite3_bind_text(date, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        sqlite3_step(date);
+        const auto *day = reinterpret_cast<const char *>(sqlite3_column_text(date, 0));
+        const bool same = day && text == day;
+        sqlite3_reset(date);
+        return same;
+    };
+    QByteArrayList texts {"", "2014-3-01", "2014-03-1", " 2014-03-01", "2014-03-01 ",
+                          "2014/03/01", "2014-03-01T", "20140301", "2014-O3-01", "-014-03-01",
+                          "2014-03-01 08:30:00"};
+    for (int year : {0, 1, 4, 100, 400, 1900, 2000, 2014, 2016, 2100, 9999}) {
+        for (int month = 0; month <= 13; ++month) {
+            for (int day = 0; day <= 32; ++day)
+                texts << QString::asprintf("%04d-%02d-%02d", year, month, day).toLatin1();
+        }
+    }
+    int plain = 0;
+    for (const QByteArray &text : std::as_const(texts)) {
+        if (IsPlainDay(text)) {
+            QVERIFY2(givenBack(text), text.constData());
+            ++plain;
+        }
+    }
+    // The years hold 11 x 365 days and five leap days (0, 4, 400, 2000, 2016).
+    QCOMPARE(plain, 11 * 365 + 5);
 }
 
 QTEST_GUILESS_MAIN(TestWeatherDatabase)

@@ -350,6 +350,21 @@ void TSqlRows::append(const TSqlValue &value)
     m_packedSize += block.size() - before;
 }
 
+void TSqlRows::append(const TWeatherStatement &statement, int column)
+{
+    const TSqlValue::Type type = statement.type(column);
+    if (type != TSqlValue::Text)
+        return append(statement.stored(column));
+    const QByteArrayView text = statement.text(column);
+    QByteArray &block = m_blocks.last();
+    const qsizetype before = block.size();
+    const quint32 length = quint32(text.size());
+    block.append(char(type));
+    block.append(reinterpret_cast<const char *>(&length), sizeof length);
+    block.append(text.data(), text.size());
+    m_packedSize += block.size() - before;
+}
+
 QString ProjectFileName(const QString &chosenName)
 {
     if (chosenName.toUpper().contains(QLatin1String(".QYB")))
@@ -450,10 +465,11 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
         if (content.projectName.isEmpty())
             refuse(path, QStringLiteral("项目没有名称"));
 
-        // The day of each row comes first, read as the weather windows read it: date().
+        // The stored date of each row comes first; its day is taken as the weather windows
+        // read it: date().
         QString sql = QString::fromLatin1(WeatherSql::FileRecords)
                           .arg(hasColumn(recordColumns, kWeatherDate)
-                                   ? QString::fromLatin1(WeatherSql::DayOfRecord)
+                                   ? QString::fromLatin1(WeatherSql::DateOfRecord)
                                    : QStringLiteral("NULL"),
                                schemaColumns(recordColumns, kRecordSchema));
         if (hasColumn(recordColumns, kWeatherID))
@@ -467,20 +483,27 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
         while (rows.next()) {
             if (++read > ProjectFileMaxRecords)
                 refuse(path, QStringLiteral("记录超过 %1 条").arg(ProjectFileMaxRecords));
-            if (!rows.isNull(0)) {
-                const QByteArrayView text = rows.text(0);
-                const QByteArray day = QByteArray::fromRawData(text.data(), text.size());
-                if (!days.insert(day)) {
-                    ++content.duplicateDays;
-                    continue;
-                }
+            QByteArray day;
+            const QByteArrayView text
+                = rows.type(0) == TSqlValue::Text ? rows.text(0) : QByteArrayView();
+            if (IsPlainDay(text)) {
+                day = QByteArray::fromRawData(text.data(), text.size());
+            } else if (!rows.isNull(0)) {
+                const TSqlValue dayOf = SqliteDayOf(rows.stored(0));
+                if (dayOf.type == TSqlValue::Text)
+                    day = dayOf.bytes;
+            }
+            // A date without a day (date() gives NULL) is kept as it is, every time.
+            if (!day.isNull() && !days.insert(day)) {
+                ++content.duplicateDays;
+                continue;
             }
             const qsizetype bytes = rowBytes(rows, 1, columnCount + 1);
             if (bytes < 0)
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
             content.records.beginRow(bytes);
             for (int c = 1; c <= columnCount; ++c)
-                content.records.append(rows.stored(c));
+                content.records.append(rows, c);
             if (content.records.packedSize() > ProjectFileMaxRecordBytes)
                 refuse(path,
                        QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));

@@ -66,6 +66,9 @@ struct TSqlRows
     // one block: `rowBytes` is what its values may take together.
     void beginRow(qsizetype rowBytes = 0);
     void append(const TSqlValue &value);
+    // The statement's value in `column`, as append(statement.stored(column)) without a copy
+    // of its text first.
+    void append(const TWeatherStatement &statement, int column);
 
 private:
     QList<QByteArray> m_blocks;

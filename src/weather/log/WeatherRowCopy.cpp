@@ -48,7 +48,7 @@ TSqlRows readRows(const QSqlDatabase &db, const char *sql, std::optional<qint64>
     while (statement.next()) {
         rows.beginRow();
         for (int c = 0; c < rows.columns.size(); ++c)
-            rows.append(statement.stored(c));
+            rows.append(statement, c);
     }
     return rows;
 }

@@ -188,8 +188,33 @@ TSqliteHeapLimit::~TSqliteHeapLimit()
     sqlite3_hard_heap_limit64(m_before);
 }
 
+bool IsPlainDay(QByteArrayView text)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    const auto number = [&](int from, int to) {
+        int n = 0;
+        for (int i = from; i < to; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            n = n * 10 + (text[i] - '0');
+        }
+        return n;
+    };
+    const int year = number(0, 4), month = number(5, 7), day = number(8, 10);
+    if (year < 0 || month < 1 || month > 12 || day < 1)
+        return false;
+    // The proleptic Gregorian calendar, as SQLite counts. What date() makes of a day past the
+    // month's end has changed between SQLite versions: that is left to SQLite.
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 TSqlValue SqliteDayOf(const TSqlValue &stored)
 {
+    if (stored.type == TSqlValue::Text && IsPlainDay(stored.bytes))
+        return stored;
     // One private in-memory connection and statement per thread, kept: a copy runs this once
     // per record.
     struct DayStatement

@@ -67,3 +67,6 @@ private:
 // What SQLite's date() makes of a stored value: its day as yyyy-MM-dd text, or NULL. The day a
 // weather read sees in a record of the SQLite log, for a log that keeps only the day.
 TSqlValue SqliteDayOf(const TSqlValue &stored);
+// Whether `text` is yyyy-MM-dd of a day the calendar has, which date() gives back as it is:
+// the usual stored day, told without asking SQLite. (False is no answer: SQLite is asked.)
+bool IsPlainDay(QByteArrayView text);

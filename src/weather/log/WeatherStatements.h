@@ -155,9 +155,11 @@ inline constexpr const char *UntrustedSchema = "pragma trusted_schema = off";
 // %1: the columns of the file's first project row
 inline constexpr const char *FileProject = "select %1 from ProjectInfo limit 1";
 // %1: the day as date() reads it (or NULL), %2: the record columns; project key
-inline constexpr const char *FileRecords = "select %1, %2 from WeatherRecord where ProjectID = ?";
+// In the table's own order: through the day index SQLite would sort the rows by their key.
+inline constexpr const char *FileRecords
+    = "select %1, %2 from WeatherRecord not indexed where ProjectID = ?";
 inline constexpr const char *FileRecordsOrder = " order by WeatherID";
-inline constexpr const char *DayOfRecord = "date(WeatherDate)";
+inline constexpr const char *DateOfRecord = "WeatherDate";
 // %1: quoted table, %2: quoted columns, %3: one '?' per column
 inline constexpr const char *InsertColumns = "insert into %1(%2) values(%3)";
 // %1: quoted table
