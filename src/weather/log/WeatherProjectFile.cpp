@@ -350,19 +350,68 @@ void TSqlRows::append(const TSqlValue &value)
     m_packedSize += block.size() - before;
 }
 
-void TSqlRows::append(const TWeatherStatement &statement, int column)
+void TSqlRows::appendRow(const TWeatherStatement &statement, int from, int to)
 {
-    const TSqlValue::Type type = statement.type(column);
-    if (type != TSqlValue::Text)
-        return append(statement.stored(column));
-    const QByteArrayView text = statement.text(column);
+    // The row's size first: it is then written into room that does not move.
+    qsizetype need = 0;
+    for (int c = from; c < to; ++c) {
+        switch (statement.type(c)) {
+        case TSqlValue::Integer:
+        case TSqlValue::Real:
+            need += 9;
+            break;
+        case TSqlValue::Text:
+        case TSqlValue::Blob:
+            need += 5 + statement.bytes(c);
+            break;
+        case TSqlValue::Null:
+            need += 1;
+            break;
+        }
+    }
+    beginRow(need);
     QByteArray &block = m_blocks.last();
     const qsizetype before = block.size();
-    const quint32 length = quint32(text.size());
-    block.append(char(type));
-    block.append(reinterpret_cast<const char *>(&length), sizeof length);
-    block.append(text.data(), text.size());
-    m_packedSize += block.size() - before;
+    block.resize(before + need);
+    char *out = block.data() + before;
+    const auto put = [&out](const void *data, size_t size) {
+        std::memcpy(out, data, size);
+        out += size;
+    };
+    for (int c = from; c < to; ++c) {
+        const TSqlValue::Type type = statement.type(c);
+        *out++ = char(type);
+        switch (type) {
+        case TSqlValue::Integer: {
+            const qint64 value = statement.toInt64(c);
+            put(&value, sizeof value);
+            break;
+        }
+        case TSqlValue::Real: {
+            const double value = statement.toDouble(c);
+            put(&value, sizeof value);
+            break;
+        }
+        case TSqlValue::Text: {
+            const QByteArrayView text = statement.text(c);
+            const quint32 length = quint32(text.size());
+            put(&length, sizeof length);
+            put(text.data(), text.size());
+            break;
+        }
+        case TSqlValue::Blob: {
+            const QByteArray blob = statement.stored(c).bytes;
+            const quint32 length = quint32(blob.size());
+            put(&length, sizeof length);
+            put(blob.constData(), size_t(blob.size()));
+            break;
+        }
+        case TSqlValue::Null:
+            break;
+        }
+    }
+    Q_ASSERT(out == block.data() + before + need);
+    m_packedSize += need;
 }
 
 QString ProjectFileName(const QString &chosenName)
@@ -501,9 +550,7 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
             const qsizetype bytes = rowBytes(rows, 1, columnCount + 1);
             if (bytes < 0)
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
-            content.records.beginRow(bytes);
-            for (int c = 1; c <= columnCount; ++c)
-                content.records.append(rows, c);
+            content.records.appendRow(rows, 1, columnCount + 1);
             if (content.records.packedSize() > ProjectFileMaxRecordBytes)
                 refuse(path,
                        QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));

@@ -66,9 +66,9 @@ struct TSqlRows
     // one block: `rowBytes` is what its values may take together.
     void beginRow(qsizetype rowBytes = 0);
     void append(const TSqlValue &value);
-    // The statement's value in `column`, as append(statement.stored(column)) without a copy
-    // of its text first.
-    void append(const TWeatherStatement &statement, int column);
+    // A new row of the statement's values in columns `from` ... `to` - 1, packed as append()
+    // packs them, written straight from the statement.
+    void appendRow(const TWeatherStatement &statement, int from, int to);
 
 private:
     QList<QByteArray> m_blocks;

@@ -45,11 +45,8 @@ TSqlRows readRows(const QSqlDatabase &db, const char *sql, std::optional<qint64>
         statement.bind(1, *key);
     TSqlRows rows;
     rows.columns = statement.columns();
-    while (statement.next()) {
-        rows.beginRow();
-        for (int c = 0; c < rows.columns.size(); ++c)
-            rows.append(statement, c);
-    }
+    while (statement.next())
+        rows.appendRow(statement, 0, int(rows.columns.size()));
     return rows;
 }
 
