@@ -139,6 +139,8 @@ private slots:
     void recordedDayShowsAtOnce();
     void projectsChangedBetweenIdleAndOpening_data();
     void projectsChangedBetweenIdleAndOpening();
+    void countsChangedBetweenIdleAndOpening_data();
+    void countsChangedBetweenIdleAndOpening();
     void brokenDatabase_data();
     void brokenDatabase();
     void olderDatabaseGainsTheIndex();
@@ -1084,6 +1086,42 @@ void TestWeatherPage::projectsChangedBetweenIdleAndOpening()
         names << page->cbbProjectName->itemText(i) + u'=' + page->cbbProjectName->itemData(i).toString();
     QCOMPARE(names, shown);
     QCOMPARE(page->FCurrProjectID, shown.first().section(u'=', -1).toInt());
+}
+
+// The first project's counts of the year are read ahead when idle too: a day saved before the
+// page is opened, by another program or through the page's own connection, is counted.
+void TestWeatherPage::countsChangedBetweenIdleAndOpening_data()
+{
+    QTest::addColumn<int>("savedBy"); // 0: nobody, 1: another program, 2: the page's connection
+    QTest::addColumn<double>("snowInMarch");
+    QTest::newRow("unchanged") << 0 << 0.0;
+    QTest::newRow("another program") << 1 << 1.0;
+    QTest::newRow("the page's own connection") << 2 << 1.0;
+}
+
+void TestWeatherPage::countsChangedBetweenIdleAndOpening()
+{
+    QFETCH(int, savedBy);
+    QFETCH(double, snowInMarch);
+    fillStandardDatabase();
+    auto page = makePage();
+    page->PrepareWhenIdle();
+    const QString save = QStringLiteral(
+        "insert into WeatherRecord values(100, 2, '2014-03-10', 3, 3)");
+    if (savedBy == 1) {
+        Db db(dbPath());
+        db.exec(save);
+    } else if (savedBy == 2) {
+        QSqlQuery query(QSqlDatabase::database(page->Unicon1Name(), false));
+        QVERIFY2(query.exec(save), qPrintable(query.lastError().text()));
+    }
+    page->InitData();
+    QCOMPARE(page->FCurrProjectID, 2);
+    QCOMPARE(page->FYear, 2014);
+    QCOMPARE(page->FWeatherRecords.at(3, 3), snowInMarch);
+    // What was there before is counted either way (晴 on 3, 4 and 5 March, and the 7th's
+    // morning).
+    QCOMPARE(page->FWeatherRecords.at(3, 0), 3.5);
 }
 
 void TestWeatherPage::brokenDatabase_data()

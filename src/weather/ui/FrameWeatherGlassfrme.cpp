@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QStandardItemModel>
@@ -390,9 +391,22 @@ void TFrameWeatherGlassfrme::InitData()
             // log is usually open already (PrepareWhenIdle).
             QString reason;
             bool connected = prepared;
+            // The reads made when idle hold while nothing was written since (a version read on
+            // another connection says nothing about this one).
+            const auto unchangedSinceIdle = [this] {
+                try {
+                    return *FPreparedLogVersion == SqliteLogVersion(Unicon1());
+                } catch (const AppError &) {
+                    return false; // read again, and any fault is told there
+                }
+            };
+            FIdleReadsHold = connected && FPreparedLogVersion && unchangedSinceIdle();
+            FPreparedLogVersion.reset();
+            const auto idleReadsUsed = qScopeGuard([this] {
+                FIdleReadsHold = false;
+                FPreparedCounts.reset();
+            });
             if (!connected) {
-                // A version read on another connection says nothing about this one.
-                FPreparedLogVersion.reset();
                 FReader->reset();
                 connected = ConnectWeatherLog(
                     FUnicon1Name, ProgramPath(QStringLiteral("System/Weather/Qyb.db")), &reason);
@@ -446,9 +460,16 @@ void TFrameWeatherGlassfrme::PrepareWhenIdle()
         SetYearRange(*FPreparedYearSpan);
         FPreparedLogVersion = SqliteLogVersion(Unicon1());
         FillProjectBox(FReader->projects());
+        // The opening shows the first project in this year: its counts too.
+        if (cbbProjectName->count() > 0) {
+            const int projectId = cbbProjectName->itemData(0).toInt();
+            const int year = FToday().year();
+            FPreparedCounts = PreparedCounts {projectId, year, FReader->yearCounts(projectId, year)};
+        }
     } catch (const AppError &) {
         // InitData opens it again and says what is wrong.
         FPreparedLogVersion.reset();
+        FPreparedCounts.reset();
         FReader->reset();
         Unicon1().close();
     }
@@ -523,9 +544,8 @@ void TFrameWeatherGlassfrme::AddComboBoxData()
         const int span = FPreparedYearSpan ? *std::exchange(FPreparedYearSpan, std::nullopt)
                                            : ReadYearSpan();
         SetYearRange(span);
-        const std::optional<TSqliteLogVersion> prepared
-            = std::exchange(FPreparedLogVersion, std::nullopt);
-        if (!prepared || *prepared != SqliteLogVersion(Unicon1())) {
+        // Filled when idle from the log as it still is: nothing to read again.
+        if (!FIdleReadsHold) {
             QList<TProjectItem> projects;
             step([&] { projects = FReader->projects(); });
             FillProjectBox(projects);
@@ -723,7 +743,11 @@ void TFrameWeatherGlassfrme::CountCellData()
 {
     operation([&] {
         FWeatherRecords.clear();
-        step([this] { FWeatherRecords = FReader->yearCounts(FCurrProjectID, FYear); });
+        if (FIdleReadsHold && FPreparedCounts && FPreparedCounts->projectId == FCurrProjectID
+            && FPreparedCounts->year == FYear)
+            FWeatherRecords = std::exchange(FPreparedCounts, std::nullopt)->counts;
+        else
+            step([this] { FWeatherRecords = FReader->yearCounts(FCurrProjectID, FYear); });
         WeatherStatisticsSheet::writeCounts(Cell1->model(), FWeatherRecords);
         Cell1->viewport()->update();
     });

@@ -174,8 +174,18 @@ private:
     bool FInitialised = false;
     // The year span PrepareWhenIdle read for the first filling of the year box.
     std::optional<int> FPreparedYearSpan;
-    // Where the log stood just before the project box was filled when idle.
+    // What was read when idle, for the first opening: where the log stood just before, and the
+    // first project's counts of this year. Used only while the log is unchanged since.
     std::optional<TSqliteLogVersion> FPreparedLogVersion;
+    struct PreparedCounts
+    {
+        int projectId = 0;
+        int year = 0;
+        TWeatherCounts counts;
+    };
+    std::optional<PreparedCounts> FPreparedCounts;
+    // During the first opening: whether the reads made when idle still hold.
+    bool FIdleReadsHold = false;
     bool FSplitterMoved = false;
     int FOperationDepth = 0;
     std::exception_ptr FPendingError;
