@@ -160,7 +160,7 @@ function(tvn_speed_up_all)
         foreach(_target IN LISTS _targets)
             get_target_property(_type ${_target} TYPE)
             if(_target MATCHES "^tvn_pch_"
-                    OR NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|OBJECT_LIBRARY)$")
+                    OR NOT _type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
                 continue()
             endif()
             if(TVN_UNITY)
