@@ -5,6 +5,7 @@
 #include "catalogue/ui/MiniButton.h"
 #include "catalogue/ui/ViewItem.h"
 #include "catalogue/ui/frmTools.h"
+#include "online/moretools/DownloadCheck.h"
 #include "online/moretools/MultiDownLoader.h"
 #include "online/moretools/ToolsUpdateManage.h"
 #include "online/ui/AddMiniButton.h"
@@ -340,6 +341,40 @@ private slots:
         m_window->close();
         m_window.reset();
         QCOMPARE(readFile(m_fx->path("System/ToolsConfig.xml")), toolsBefore);
+    }
+
+    // Closing while a package runs: the window stays and says why, then closes itself when
+    // the installation has ended, and the tool box's catalogue has the tool.
+    void closeWhileInstalling()
+    {
+        // A package that takes a while, listed with its digest in a newly signed catalogue.
+        const QString served = m_fx->servedFile("TVNUpdate/MoreTools/RebarWeight/RebarWeight.exe");
+        const QByteArray oldDigest = FileSha256(served).toLatin1();
+        QByteArray package = readFile(served);
+        QVERIFY(package.contains("set -e\n"));
+        package.replace("set -e\n", "set -e\nsleep 2\n");
+        writeFile(served, package);
+        QByteArray catalogue = readFile(m_fx->catalogueOnServer());
+        QVERIFY(catalogue.contains(oldDigest));
+        catalogue.replace(oldDigest, FileSha256(served).toLatin1());
+        m_fx->serveCatalogue(catalogue);
+
+        QVERIFY(runCheck(*m_fx));
+        TfrmMoreTools *window = open(false);
+        QVERIFY(window);
+        TAddViewItem *tile = tileOf(QStringLiteral("钢筋重量"));
+        QVERIFY(tile);
+        click(tile);
+        QTRY_VERIFY_WITH_TIMEOUT(window->Installing(), 60000);
+        window->stlfm1->btnClose->click();
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->lblMessage->text(), TfrmMoreTools::InstallingText());
+        QVERIFY(window->lblMessage->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 30000);
+        QCOMPARE(tile->AddViewItemType(), avitDownloaded);
+        m_window.reset();
+        QVERIFY(byId(readCatalogue(m_fx->path("System/ToolsConfig.xml")), 101));
+        QVERIFY(!byId(readCatalogue(m_fx->path("System/MoreTools/MoreToolsConfig.xml")), 101));
     }
 
     // Two tools at once: each tile its own progress and end.
