@@ -68,23 +68,18 @@ endforeach()
 list(REMOVE_DUPLICATES _recommends)
 list(APPEND _recommends "${TVN_WEB_BROWSER_PACKAGE} | www-browser")
 list(JOIN _recommends ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS)
-# The weather log opens its databases through Qt's SQLite driver, a plugin that
-# dpkg-shlibdeps cannot see.
-# libxlsxwriter is loaded when a workbook is first written, OpenSSL's libcrypto when a
-# download's signature is checked, and libqrencode when a QR code is made; none is linked.
-if(TARGET tvn_moretools)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libssl3")
-endif()
-if(TARGET tvn_online)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqrencode4")
-endif()
-if(TARGET tvn_report)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libxlsxwriter4")
-endif()
-# A team's log on a PostgreSQL server goes through the PostgreSQL driver, a plugin as well.
-if(TARGET tvn_weather)
-    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libqt6sql6-sqlite, libqt6sql6-psql")
-endif()
+# What the programs load themselves, which dpkg-shlibdeps cannot see, by the library that
+# needs it: Qt's SQLite and PostgreSQL drivers (plugins) for the weather log, and OpenSSL's
+# libcrypto, libqrencode and libxlsxwriter, each loaded when first needed (a download's
+# signature checked, a QR code made, a workbook written).
+foreach(_pair IN ITEMS "tvn_moretools=libssl3" "tvn_online=libqrencode4"
+        "tvn_report=libxlsxwriter4" "tvn_weather=libqt6sql6-sqlite, libqt6sql6-psql")
+    string(REGEX REPLACE "=.*$" "" _target "${_pair}")
+    string(REGEX REPLACE "^[^=]*=" "" _packages "${_pair}")
+    if(TARGET ${_target})
+        string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ${_packages}")
+    endif()
+endforeach()
 
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${PROJECT_BINARY_DIR}/debian/conffiles")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

@@ -37,6 +37,19 @@ function(tvn_library name)
     target_link_libraries(${name} PUBLIC tvn_settings ${ARG_LIBS})
 endfunction()
 
+# tvn_load_on_first_use(<target> <pkg-config prefix> <library> <define>): the target uses the
+# library's headers (found by pkg_check_modules under <prefix>) and loads the library itself
+# with QLibrary when first needed, so the program's start does not. <define> names the file to
+# load: the run-time name (libfoo.so.N), never the development link.
+function(tvn_load_on_first_use target prefix library define)
+    target_include_directories(${target} PRIVATE ${${prefix}_INCLUDE_DIRS})
+    find_library(_path NAMES ${library} HINTS ${${prefix}_LIBRARY_DIRS} REQUIRED NO_CACHE)
+    file(REAL_PATH "${_path}" _file)
+    get_filename_component(_name "${_file}" NAME)
+    string(REGEX REPLACE "(\\.so\\.[0-9]+).*$" "\\1" _name "${_name}")
+    target_compile_definitions(${target} PRIVATE "${define}=\"${_name}\"")
+endfunction()
+
 # tvn_test(<name> SOURCES ... LIBS ... [GUI]): one Qt Test executable registered with CTest.
 # Tests that take ten seconds or more here.
 set(TVN_LONG_TESTS tst_weatherprojectfile tst_weatherserver tst_mainwindow tst_pgtestserver
