@@ -1,7 +1,6 @@
 #include "catalogue/ui/frmTools.h"
 
 #include "catalogue/logic/CatalogueFile.h"
-
 #include "catalogue/logic/ConfigViteItem.h"
 #include "catalogue/ui/KVListView.h"
 #include "catalogue/logic/TileProgram.h"

@@ -43,25 +43,6 @@ const QStringList kProjectSchema = {QStringLiteral("ProjectID"), QStringLiteral(
 const QStringList kRecordSchema
     = {QStringLiteral("WeatherDate"), QStringLiteral("Am"), QStringLiteral("Pm")};
 
-// Every value a row holds, checked before the row is kept: a stored text or blob is read whole
-// by SQLite whatever the length limit says.
-qsizetype rowBytes(const TWeatherStatement &s, int from, int to)
-{
-    qsizetype bytes = 0;
-    for (int c = from; c < to; ++c) {
-        const TSqlValue::Type type = s.type(c);
-        if (type == TSqlValue::Text || type == TSqlValue::Blob) {
-            const int size = s.bytes(c);
-            if (size > ProjectFileMaxValueBytes)
-                return -1;
-            bytes += size + 5;
-        } else {
-            bytes += 9;
-        }
-    }
-    return bytes;
-}
-
 QString textOf(const TSqlValue &value)
 {
     switch (value.type) {
@@ -325,32 +306,8 @@ void TSqlRows::beginRow(qsizetype rowBytes)
     m_rowStarts.append((quint64(m_blocks.size() - 1) << 32) | quint64(m_blocks.last().size()));
 }
 
-void TSqlRows::append(const TSqlValue &value)
-{
-    QByteArray &block = m_blocks.last();
-    const qsizetype before = block.size();
-    block.append(char(value.type));
-    switch (value.type) {
-    case TSqlValue::Integer:
-        block.append(reinterpret_cast<const char *>(&value.integer), sizeof value.integer);
-        break;
-    case TSqlValue::Real:
-        block.append(reinterpret_cast<const char *>(&value.real), sizeof value.real);
-        break;
-    case TSqlValue::Text:
-    case TSqlValue::Blob: {
-        const quint32 length = quint32(value.bytes.size());
-        block.append(reinterpret_cast<const char *>(&length), sizeof length);
-        block.append(value.bytes);
-        break;
-    }
-    case TSqlValue::Null:
-        break;
-    }
-    m_packedSize += block.size() - before;
-}
-
-void TSqlRows::appendRow(const TWeatherStatement &statement, int from, int to)
+bool TSqlRows::appendRow(const TWeatherStatement &statement, int from, int to,
+                         qsizetype maxValueBytes)
 {
     // The row's size first: it is then written into room that does not move.
     qsizetype need = 0;
@@ -361,9 +318,13 @@ void TSqlRows::appendRow(const TWeatherStatement &statement, int from, int to)
             need += 9;
             break;
         case TSqlValue::Text:
-        case TSqlValue::Blob:
-            need += 5 + statement.bytes(c);
+        case TSqlValue::Blob: {
+            const int bytes = statement.bytes(c);
+            if (bytes > maxValueBytes)
+                return false;
+            need += 5 + bytes;
             break;
+        }
         case TSqlValue::Null:
             need += 1;
             break;
@@ -412,6 +373,7 @@ void TSqlRows::appendRow(const TWeatherStatement &statement, int from, int to)
     }
     Q_ASSERT(out == block.data() + before + need);
     m_packedSize += need;
+    return true;
 }
 
 QString ProjectFileName(const QString &chosenName)
@@ -495,12 +457,9 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
                 return content;
             content.hasProject = true;
             content.project.columns = projects.columns();
-            const qsizetype bytes = rowBytes(projects, 0, int(content.project.columns.size()));
-            if (bytes < 0)
+            if (!content.project.appendRow(projects, 0, int(content.project.columns.size()),
+                                           ProjectFileMaxValueBytes))
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
-            content.project.beginRow(bytes);
-            for (int c = 0; c < content.project.columns.size(); ++c)
-                content.project.append(projects.stored(c));
         }
         const TSqlValue key
             = content.project.at(0, columnIndex(content.project.columns, kProjectID));
@@ -547,10 +506,8 @@ TProjectFileContent ReadProjectFile(const QString &fileConnection, const QString
                 ++content.duplicateDays;
                 continue;
             }
-            const qsizetype bytes = rowBytes(rows, 1, columnCount + 1);
-            if (bytes < 0)
+            if (!content.records.appendRow(rows, 1, columnCount + 1, ProjectFileMaxValueBytes))
                 refuse(path, PlainSqliteReason(SQLITE_TOOBIG));
-            content.records.appendRow(rows, 1, columnCount + 1);
             if (content.records.packedSize() > ProjectFileMaxRecordBytes)
                 refuse(path,
                        QStringLiteral("记录的内容超过 %1 MB").arg(ProjectFileMaxRecordBytes >> 20));

@@ -10,12 +10,14 @@
 #include "platform/core/AppError.h"
 #include "weather/log/WeatherStore.h"
 
-#include <QVarLengthArray>
 #include <QByteArray>
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
+
+#include <limits>
 
 // The name an export writes to: a name without ".QYB" (in any letter case) anywhere in it gets
 // ".QYB" appended.
@@ -62,15 +64,16 @@ struct TSqlRows
     // The row's values in column order, not copied: a text or blob value's bytes point into
     // the rows, valid while they live unchanged.
     QVarLengthArray<TSqlValue, 8> rowView(qsizetype row) const;
-    // Starts a new row; its values follow with append(), one per column. A row takes at most
-    // one block: `rowBytes` is what its values may take together.
-    void beginRow(qsizetype rowBytes = 0);
-    void append(const TSqlValue &value);
-    // A new row of the statement's values in columns `from` ... `to` - 1, packed as append()
-    // packs them, written straight from the statement.
-    void appendRow(const TWeatherStatement &statement, int from, int to);
+    // A new row of the statement's values in columns `from` ... `to` - 1, written straight
+    // from the statement. False, and nothing added, when a text or blob is longer than
+    // `maxValueBytes` (SQLite reads a stored value whole whatever its length limit says).
+    bool appendRow(const TWeatherStatement &statement, int from, int to,
+                   qsizetype maxValueBytes = std::numeric_limits<qsizetype>::max());
 
 private:
+    // Starts a new row in a block with room for its `rowBytes`: a row takes at most one block.
+    void beginRow(qsizetype rowBytes);
+
     QList<QByteArray> m_blocks;
     // Per row: its block in the high 32 bits, its offset there in the low ones.
     QList<quint64> m_rowStarts;

@@ -9,8 +9,9 @@
 #include <QString>
 
 // The reads of the weather page that run on every click: the shown month's records and the
-// year's counts (and the project list of every refill of the boxes). Each is one statement served by the day index, kept prepared on the
-// connection and read without a value object per column, so a click costs what the rows cost.
+// year's counts (and the project list of every refill of the boxes). Each is one statement,
+// the first two served by the day index, kept prepared on the connection and read without a
+// value object per column, so a click costs what the rows cost.
 // Results equal those of the catalogue's month and count statements.
 class TWeatherReader
 {
@@ -25,7 +26,7 @@ public:
     // The project boxes' entries, as ReadProjectList reads them.
     QList<TProjectItem> projects();
 
-    // Prepares both statements ahead of their first use (raises as the reads do).
+    // Prepares the statements ahead of their first use (raises as the reads do).
     void prepare();
     // Finalizes the prepared statements. Call before the connection is closed or reopened:
     // SQLite does not close a handle that still has statements.

@@ -154,8 +154,8 @@ inline constexpr const char *QueryOnly = "pragma query_only = on";
 inline constexpr const char *UntrustedSchema = "pragma trusted_schema = off";
 // %1: the columns of the file's first project row
 inline constexpr const char *FileProject = "select %1 from ProjectInfo limit 1";
-// %1: the day as date() reads it (or NULL), %2: the record columns; project key
-// In the table's own order: through the day index SQLite would sort the rows by their key.
+// %1: the stored date (or NULL), %2: the record columns; project key. Read in the table's own
+// order: through the day index SQLite would sort the rows by their key.
 inline constexpr const char *FileRecords
     = "select %1, %2 from WeatherRecord not indexed where ProjectID = ?";
 inline constexpr const char *FileRecordsOrder = " order by WeatherID";
