@@ -16,6 +16,7 @@ using WeatherPageEntry = ShellPage *(*)(QWidget *parent);
 using CopyWeatherLogEntry = int (*)(const QString &target, QTextStream &out, QTextStream &err);
 #define TVN_COPY_WEATHER_LOG_ENTRY "tvnCopyWeatherLog"
 
-// In the program: the module's entry point of that name; throws AppError with the reason when
-// the module cannot be loaded or lacks it.
-void *WeatherModuleEntry(const char *name);
+// In the program: the entry points above, through the module loaded on first use. Each throws
+// AppError with the reason when the module cannot be loaded or lacks the entry point.
+ShellPage *NewWeatherPage(QWidget *parent);
+int CopyWeatherLogThroughModule(const QString &target, QTextStream &out, QTextStream &err);

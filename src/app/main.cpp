@@ -36,9 +36,7 @@ int copyWeatherLog(int argc, char *argv[])
     const qsizetype at = args.indexOf(QStringLiteral("--copy-weather-log"));
     const QString target = at + 1 < args.size() ? args.at(at + 1) : QString();
     try {
-        const auto copy = reinterpret_cast<CopyWeatherLogEntry>(
-            WeatherModuleEntry(TVN_COPY_WEATHER_LOG_ENTRY));
-        return copy(target, out, err);
+        return CopyWeatherLogThroughModule(target, out, err);
     } catch (const AppError &error) {
         err << QStringLiteral("晴雨表没有复制：") << error.message() << Qt::endl;
         return 1;
@@ -94,10 +92,7 @@ int main(int argc, char *argv[])
     };
     parts.games = [](QWidget *parent) -> ShellPage * { return new TfrmGameBox(parent); };
     parts.sendUsageReport = [] { SendUsageReport(); };
-    parts.weather = [](QWidget *parent) -> ShellPage * {
-        return reinterpret_cast<WeatherPageEntry>(WeatherModuleEntry(TVN_WEATHER_PAGE_ENTRY))(
-            parent);
-    };
+    parts.weather = [](QWidget *parent) -> ShellPage * { return NewWeatherPage(parent); };
     parts.webGuide = [](QWidget *parent) -> ShellPage * { return new TWebGuideFrme(parent); };
     parts.updateThread = [](QObject *window) -> QThread * { return new TThreadUpdate(window); };
     TtvnMainFrm window(std::move(parts));
