@@ -78,6 +78,17 @@ T median(std::vector<T> values)
     return values[values.size() / 2];
 }
 
+// The median of each round's own ratio: every round starts the programs one after the other,
+// so a slow spell of the machine weighs on both sides of a ratio alike.
+double medianOfRoundRatios(const std::vector<double> &numerators,
+                           const std::vector<double> &denominators)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < numerators.size(); ++i)
+        ratios.push_back(numerators[i] / denominators[i]);
+    return median(ratios);
+}
+
 // A misbehaving login service on its own thread: the bench's own thread blocks on the child.
 class ServiceThread : public QThread
 {
@@ -164,13 +175,8 @@ void rememberedLogin(const QString &tvn, int runs)
                 "connection %.1f ms, silent service %.1f ms (ratio %.2f), dripping service "
                 "%.1f ms (ratio %.2f) (target <= 1.10)\n",
                 runs, r, si, si / r, d, d / r);
-    std::vector<double> silentRatios, dripRatios;
-    for (size_t i = 0; i < refusedMs.size(); ++i) {
-        silentRatios.push_back(silentMs[i] / refusedMs[i]);
-        dripRatios.push_back(dripMs[i] / refusedMs[i]);
-    }
     std::printf("the same, median of the rounds' own ratios: silent %.3f, dripping %.3f\n",
-                median(silentRatios), median(dripRatios));
+                medianOfRoundRatios(silentMs, refusedMs), medianOfRoundRatios(dripMs, refusedMs));
 }
 
 } // namespace
@@ -220,13 +226,8 @@ int main(int argc, char *argv[])
     std::printf("Tvn against the bare window with the same captions: time ratio %.2f "
                 "(target <= 1.15), memory ratio %.2f\n",
                 tm / median(textMs), double(tk) / double(median(textKb)));
-    // The same time ratio taken round by round (each round starts both programs one after the
-    // other), so a slow spell of the machine weighs on both sides of a ratio alike.
-    std::vector<double> roundRatios;
-    for (size_t i = 0; i < tvnMs.size(); ++i)
-        roundRatios.push_back(tvnMs[i] / textMs[i]);
     std::printf("the same, median of the rounds' own ratios: time ratio %.3f\n",
-                median(roundRatios));
+                medianOfRoundRatios(tvnMs, textMs));
     rememberedLogin(tvn, runs);
     return 0;
 }
