@@ -74,9 +74,6 @@ bool copyTree(const QString &from, const QString &to)
         // Other programs the main window might start are not needed here.
         if (name == QLatin1String("TvNUpdate") || name == QLatin1String("kvNews"))
             continue;
-        // A lock left in the build tree belongs to another run; this copy starts without one.
-        if (name == QLatin1String("Tvn.lock"))
-            continue;
         const QString target = to + file.mid(from.size());
         QDir().mkpath(QFileInfo(target).absolutePath());
         if (!QFile::copy(file, target))
